@@ -41,7 +41,8 @@ Comparacion comparar(double a, double b)
 // A result against an earlier one, told as a reader reads it: a rise that
 // is still negative is a loss that narrows, a fall from a loss a loss that
 // deepens, and a profit that becomes a loss (or a loss a profit) a change of
-// sign.
+// sign. A nil year followed by a loss closes in loss as a profit would; one
+// followed by a profit is a plain rise.
 enum class Evolucion { Sube, Igual, Baja, PerdidaMenor, PerdidaMayor, APerdida, ABeneficio };
 
 Evolucion evolucionResultado(double actual, double anterior)
@@ -56,7 +57,7 @@ Evolucion evolucionResultado(double actual, double anterior)
     case Comparacion::Menor:
         break;
     }
-    if (anterior > 0 && actual < 0)
+    if (anterior >= 0 && actual < 0)
         return Evolucion::APerdida;
     return anterior < 0 ? Evolucion::PerdidaMayor : Evolucion::Baja;
 }
@@ -443,13 +444,17 @@ private:
         qint32 perdidaMayor;
         qint32 aPerdida;
         qint32 aBeneficio;
+
+        const qint32 *de(Evolucion ev) const
+        {
+            return propioDe(ev, perdidaMenor, perdidaMayor, aPerdida, aBeneficio);
+        }
     };
     void tendencia(const char16_t *a, const char16_t *b, const Tendencia &t)
     {
         const double actual = valor(a);
         const double anterior = valor(b);
-        const Evolucion ev = evolucionResultado(actual, anterior);
-        if (const qint32 *e = propioDe(ev, t.perdidaMenor, t.perdidaMayor, t.aPerdida, t.aBeneficio))
+        if (const qint32 *e = t.de(evolucionResultado(actual, anterior)))
             anadir(3, *e);
         else
             anadir(3, segun(comparar(actual, anterior), t.bloques[0], t.bloques[1], t.bloques[2]));
@@ -533,7 +538,10 @@ private:
             tendencia(u"@BAII_ESTIMADA_ANO_N+3_inversion@", u"@BAII_ESTIMADA_ANO_N+3@",
                       { { 173, 174, 175 }, 235, 253, 283, 284 });
 
-        comparada(g, { u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@", 92, 93, 94 });
+        // The financial result is mostly a net cost: told as one that falls,
+        // grows or appears, like a loss.
+        tendencia(u"@RTO_FINAN_ESTIMADO_ANO_N+3@", u"@RTO_FINAN_ANO_N@",
+                  { { 92, 93, 94 }, 287, 288, 289, 290 });
         {
             const double maximo = valor(u"@MAX_RTO_FINAN_ESCENARIOS@");
             const double minimo = valor(u"@Min_RTO_FINAN_ESCENARIOS@");
@@ -569,9 +577,8 @@ private:
                 anadir(g, 216);
         }
         if (conInversion())
-            comparada(g,
-                      { u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@", 176, 177,
-                        178 });
+            tendencia(u"@RTO_FINAN_ESTIMADO_ANO_N+3_inversion@", u"@RTO_FINAN_ESTIMADO_ANO_N+3@",
+                      { { 176, 177, 178 }, 291, 292, 293, 294 });
 
         tendencia(u"@BN_ESTIMADA_ANO_N+3@", u"@BN_ANO_N@", { { 100, 101, 102 }, 233, 240, 281, 282 });
         for (const ReglaAnual &r : ReglasBn)
@@ -583,14 +590,22 @@ private:
 
         // A return of N+3 of 0 beside a result that is not: the engine's nil
         // for own funds that are not positive, no improvement on year N.
-        if (valor(u"@RF_ESTIMADA_ANO_N+3@") == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
+        const double rf = valor(u"@RF_ESTIMADA_ANO_N+3@");
+        if (rf == 0 && valor(u"@BN_ESTIMADA_ANO_N+3@") != 0)
             anadir(g, 139);
         else {
-            // A lower return beside equity that does not grow comes from the
-            // result, not from more own funds.
-            const Comparacion c = comparar(valor(u"@RF_ESTIMADA_ANO_N+3@"), valor(u"@RF_ANO_N@"));
-            const bool sinCrecer = valor(u"@NPA_ESTIMADA_ANO3@") <= valor(u"@NPA_ANO_N@");
-            anadir(g, c == Comparacion::Menor && sinCrecer ? 234 : segun(c, 131, 132, 133));
+            // A negative return is told as one, like a loss. A lower return
+            // beside equity that does not grow comes from the result, not
+            // from more own funds.
+            constexpr Tendencia Rentabilidad { { 131, 132, 133 }, 295, 296, 297, 298 };
+            const double rfN = valor(u"@RF_ANO_N@");
+            const Comparacion c = comparar(rf, rfN);
+            if (const qint32 *e = Rentabilidad.de(evolucionResultado(rf, rfN)))
+                anadir(g, *e);
+            else if (c == Comparacion::Menor && valor(u"@NPA_ESTIMADA_ANO3@") <= valor(u"@NPA_ANO_N@"))
+                anadir(g, 234);
+            else
+                anadir(g, segun(c, 131, 132, 133));
         }
         {
             // Bounds not strict here, and no paragraph of its own for both 0.
@@ -607,7 +622,8 @@ private:
                 anadir(g, 136);
         }
         if (conInversion())
-            comparada(g, { u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@", 182, 183, 184 });
+            tendencia(u"@RF_ESTIMADA_ANO_N+3_inversion@", u"@RF_ESTIMADA_ANO_N+3@",
+                      { { 182, 183, 184 }, 299, 300, 301, 302 });
     }
 
     // The codes of an accepted maximum: above 50, or above 20 up to 50.

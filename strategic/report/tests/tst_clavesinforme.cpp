@@ -454,10 +454,10 @@ QList<Afirmacion> afirmaciones()
     const auto perdidaMayor = [](double x, double y) {
         return x < y && y < 0;
     };
-    // From y to x a profit becomes a loss, or a loss a profit.
+    // From y to x a profit (or nil) becomes a loss, or a loss a profit.
     using Cambio = bool (*)(double, double);
     const Cambio aPerdida = [](double x, double y) {
-        return y > 0 && x < 0;
+        return y >= 0 && x < 0;
     };
     const Cambio aBeneficio = [](double x, double y) {
         return y < 0 && x > 0;
@@ -485,7 +485,7 @@ QList<Afirmacion> afirmaciones()
                                   && !aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
                           } };
         a << Afirmacion { { 3, cambio.tendenciaAPerdida },
-                          "a profit of N, a loss of N+3",
+                          "a profit or nil of N, a loss of N+3",
                           [tres, n, aPerdida](E e) {
                               return aPerdida(dato(e, tres.constData()), dato(e, n.constData()));
                           } };
@@ -574,40 +574,42 @@ QList<Afirmacion> afirmaciones()
                               } };
         }
     }
-    // The plan's result against the plain projection's: a rise only when no
-    // loss, a fall only from no loss, neither for a change of sign.
-    for (const auto &[raiz, sube, perdida, baja, perdidaMayorPlan, aPerdidaPlan, aBeneficioPlan] :
-         { std::tuple { "BAII", 173, 235, 175, 253, 283, 284 }, { "BN", 179, 236, 181, 254, 285, 286 } }) {
-        const QByteArray con = QByteArray(raiz) + "_ESTIMADA_ANO_N+3_inversion";
-        const QByteArray sin = QByteArray(raiz) + "_ESTIMADA_ANO_N+3";
-        a << Afirmacion { { 3, sube },
-                          "the plan's rise to no loss, not out of a loss",
-                          [con, sin, aBeneficio](E e) {
-                              return dato(e, con.constData()) >= 0
-                                  && !aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, aPerdidaPlan },
-                          "a profit the plan turns into a loss",
-                          [con, sin, aPerdida](E e) {
-                              return aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, aBeneficioPlan },
-                          "a loss the plan turns into a profit",
-                          [con, sin, aBeneficio](E e) {
-                              return aBeneficio(dato(e, con.constData()), dato(e, sin.constData()));
-                          } };
-        a << Afirmacion { { 3, perdida }, "a loss the plan narrows", [con, sin](E e) {
-                             return dato(e, con.constData()) < 0
-                                 && dato(e, con.constData()) > dato(e, sin.constData());
+    // The plan's result against the plain projection's, and the financial
+    // result and the return of N+3 against N's and the plan's against the
+    // plain projection's: a rise only when no loss (no negative figure), a
+    // fall only from no loss, neither for a change of sign.
+    for (const auto &[actual, anterior, sube, perdida, baja, ahonda, cambiaAPerdida, cambiaABeneficio] :
+         { std::tuple { "BAII_ESTIMADA_ANO_N+3_inversion", "BAII_ESTIMADA_ANO_N+3", 173, 235, 175, 253, 283,
+                        284 },
+           { "BN_ESTIMADA_ANO_N+3_inversion", "BN_ESTIMADA_ANO_N+3", 179, 236, 181, 254, 285, 286 },
+           { "RTO_FINAN_ESTIMADO_ANO_N+3", "RTO_FINAN_ANO_N", 92, 287, 94, 288, 289, 290 },
+           { "RTO_FINAN_ESTIMADO_ANO_N+3_inversion", "RTO_FINAN_ESTIMADO_ANO_N+3", 176, 291, 178, 292, 293,
+             294 },
+           { "RF_ESTIMADA_ANO_N+3", "RF_ANO_N", 131, 295, 133, 296, 297, 298 },
+           { "RF_ESTIMADA_ANO_N+3_inversion", "RF_ESTIMADA_ANO_N+3", 182, 299, 184, 300, 301, 302 } }) {
+        const char *const con = actual;
+        const char *const sin = anterior;
+        a << Afirmacion { { 3, sube }, "a rise to no loss, not out of a loss", [con, sin, aBeneficio](E e) {
+                             return dato(e, con) >= 0 && !aBeneficio(dato(e, con), dato(e, sin));
                          } };
-        a << Afirmacion { { 3, baja },
-                          "the plan's fall from no loss, not into a loss",
+        a << Afirmacion { { 3, cambiaAPerdida },
+                          "a profit or nil turned into a loss",
                           [con, sin, aPerdida](E e) {
-                              return dato(e, sin.constData()) >= 0
-                                  && !aPerdida(dato(e, con.constData()), dato(e, sin.constData()));
+                              return aPerdida(dato(e, con), dato(e, sin));
                           } };
-        a << Afirmacion { { 3, perdidaMayorPlan }, "a loss the plan deepens", [con, sin, perdidaMayor](E e) {
-                             return perdidaMayor(dato(e, con.constData()), dato(e, sin.constData()));
+        a << Afirmacion { { 3, cambiaABeneficio },
+                          "a loss turned into a profit",
+                          [con, sin, aBeneficio](E e) {
+                              return aBeneficio(dato(e, con), dato(e, sin));
+                          } };
+        a << Afirmacion { { 3, perdida }, "a loss that narrows", [con, sin](E e) {
+                             return dato(e, con) < 0 && dato(e, con) > dato(e, sin);
+                         } };
+        a << Afirmacion { { 3, baja }, "a fall from no loss, not into a loss", [con, sin, aPerdida](E e) {
+                             return dato(e, sin) >= 0 && !aPerdida(dato(e, con), dato(e, sin));
+                         } };
+        a << Afirmacion { { 3, ahonda }, "a loss that deepens", [con, sin, perdidaMayor](E e) {
+                             return perdidaMayor(dato(e, con), dato(e, sin));
                          } };
     }
     // A lower return blamed on more own funds only where equity grows.
@@ -617,6 +619,11 @@ QList<Afirmacion> afirmaciones()
     a << Afirmacion { { 3, 234 }, "a lower return, equity not above N's", [](E e) {
                          return dato(e, "RF_ESTIMADA_ANO_N+3") < dato(e, "RF_ANO_N")
                              && dato(e, "NPA_ESTIMADA_ANO3") <= dato(e, "NPA_ANO_N");
+                     } };
+    a << Afirmacion { { 3, 234 }, "a fall of the return from no loss, not into a loss", [aPerdida](E e) {
+                         const double x = dato(e, "RF_ESTIMADA_ANO_N+3");
+                         const double y = dato(e, "RF_ANO_N");
+                         return y >= 0 && !aPerdida(x, y);
                      } };
     // The expenses paragraphs say whether the operating result goes up.
     for (const qint32 e : { 161, 163, 165 })
@@ -792,7 +799,7 @@ void TestClavesInforme::clavesDelManifiesto()
                  qPrintable(QStringLiteral("twice: ") + reglastest::texto({ r.clave })));
         enviadas.insert(r.clave);
     }
-    QCOMPARE(m_manifiesto.size(), 307);
+    QCOMPARE(m_manifiesto.size(), 323);
 
     QSet<Clave> alcanzadas = m_alcanzadas;
     alcanzadas.insert(Clave { 0, -2 });

@@ -209,8 +209,8 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "3,100 3,114 3,124 3,130" << false << "3,127"
         << "";
     QTest::newRow("operating result N+1 down, likely")
-        << "BAII_ESTIMADA_ANO_N+1=-3; PROB_CUMPLIMIENTO_BAII_ANO1=51"
-        << "3,71 3,75" << false << "3,70 3,72"
+        << "BAII_ANO_N=5; BAII_ESTIMADA_ANO_N+1=2; PROB_CUMPLIMIENTO_BAII_ANO1=51"
+        << "3,71 3,81" << false << "3,70 3,72 3,255"
         << "";
 
     // A fall from a loss is a loss that deepens, told as one; a fall from a
@@ -225,7 +225,7 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "";
     QTest::newRow("net loss N+3 deepens against N+2, certain")
         << "BN_ESTIMADA_ANO_N+2=-100; BN_ESTIMADA_ANO_N+3=-250; PROB_CUMPLIMIENTO_BN_ANO3=100"
-        << "3,102 3,249" << false << "3,127 3,128 3,129 3,240"
+        << "3,281 3,249" << false << "3,102 3,127 3,128 3,129 3,240"
         << "";
     QTest::newRow("operating loss of N+3 deeper than N's")
         << "BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+3=-26625"
@@ -401,7 +401,8 @@ void TestCorvane2008::bloquesYAvisos_data()
         << "tipo=1; INCN_ESTIMADA_ANO_N+3_inversion=5; BAII_ESTIMADA_ANO_N+3_inversion=-5; "
            "RTO_FINAN_ESTIMADO_ANO_N+3_inversion=5; BN_ESTIMADA_ANO_N+3_inversion=-5; "
            "RF_ESTIMADA_ANO_N+3_inversion=5; NABVI_ESTIMADA_ANO3_inversion=-5; NPA_ESTIMADA_ANO3_inversion=5"
-        << "3,167 3,171 3,175 3,176 3,130 3,181 3,182 2,21 2,7 2,22" << false << ninguna << "";
+        << "3,167 3,171 3,283 3,176 3,130 3,285 3,182 2,21 2,7 2,22" << false << "3,175 3,181"
+        << "";
     QTest::newRow("plan type 2, equity positive, more cash with the loan")
         << "tipo=2; NPA_ESTIMADA_ANO1=10; NPA_ESTIMADA_ANO2=10; NPA_ESTIMADA_ANO3=10; "
            "NABVI_ESTIMADA_ANO3_inversion=5; NABVI_ESTIMADA_ANO3=2"
@@ -452,19 +453,20 @@ void TestCorvane2008::bloquesYAvisos_data()
     QTest::newRow("equity positive, limit not written")
         << "NPA_ANO_N=300000" << ninguna << false << "2,19 2,20"
         << "";
-    // Bank debt and interest falling: the financial result goes up.
+    // Bank debt and interest falling: the net financial cost goes down.
     QTest::newRow("financial result less negative")
         << "RTO_FINAN_ANO_N=-26000; RTO_FINAN_ESTIMADO_ANO_N+3=-9000"
-        << "3,92" << false << "3,93 3,94"
+        << "3,287" << false << "3,92 3,93 3,94"
         << "";
     // Own funds of N+3 not positive: the engine's nil return is no rise.
     QTest::newRow("return of N+3 nil beside a loss")
         << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=0; BN_ESTIMADA_ANO_N+3=-36225.18; BN_ANO_N=-28657.5"
         << "3,130 3,139 3,134" << false << "3,131 3,132 3,133"
         << "";
+    // A real return out of a negative one is told as one turned positive.
     QTest::newRow("return of N+3 above N, a real one")
         << "RF_ANO_N=-32.78; RF_ESTIMADA_ANO_N+3=1.5; BN_ESTIMADA_ANO_N+3=900"
-        << "3,130 3,131" << false << "3,132 3,133 3,139"
+        << "3,130 3,298" << false << "3,131 3,132 3,133 3,139"
         << "";
     QTest::newRow("lowest return positive, no nil value") << "MAX_RF_ESCENARIOS=14; Min_RF_ESCENARIOS=2"
                                                           << "3,135" << false << "3,134 3,136 3,138"
@@ -530,8 +532,10 @@ void TestCorvane2008::bloquesYAvisos()
 
 // A result that changes sign from the year before (or from N to N+3, or
 // from the plain projection to the plan's) is told as a profit turned into
-// a loss or a loss turned into a profit, each figure with its own word, and
-// never as a plain rise or fall; nil is neither a profit nor a loss.
+// a loss or a loss turned into a profit, and never as a plain rise or fall;
+// nil is neither a profit nor a loss, but a nil year followed by a loss
+// closes in loss. The financial result and the return on equity, when
+// negative, are told as a net cost and a loss of the partners.
 void TestCorvane2008::cambioDeSigno_data()
 {
     QTest::addColumn<QString>("entrada");
@@ -556,15 +560,15 @@ void TestCorvane2008::cambioDeSigno_data()
         << "BAII_ANO_N=12500; BAII_ESTIMADA_ANO_N+1=-3250.5; PROB_CUMPLIMIENTO_BAII_ANO1=40"
         << "3,255"
         << "3,70 3,71 3,72 3,196 3,241 3,258"
-        << "el resultado de explotación (BAII) del escenario más probable pasa de un beneficio de "
-           "12.500,00 € registrado en el año @ano_n@ a una pérdida de -3.250,50 € en el año @ano_n+1@. "
+        << "el resultado de explotación (BAII) del escenario más probable pasa de los "
+           "12.500,00 € registrados en el año @ano_n@ a una pérdida de -3.250,50 € en el año @ano_n+1@. "
            "El año se cierra con pérdida de explotación"
         << conMinimo("40,00");
     QTest::newRow("operating profit of N+1, loss in N+2, no target")
         << "OBJETIVO_FIJADO_BAII_ANO2=0; BAII_ESTIMADA_ANO_N+1=800; BAII_ESTIMADA_ANO_N+2=-1200"
         << "3,259"
         << "3,199 3,245 3,256"
-        << "pasa de un beneficio de 800,00 € estimado para el año @ano_n+1@ "
+        << "pasa de los 800,00 € estimados para el año @ano_n+1@ "
            "a una pérdida de -1.200,00 € en el año @ano_n+2@"
         << sinMinimoBaii;
     QTest::newRow("operating loss of N+2, profit in N+3, target set")
@@ -585,15 +589,15 @@ void TestCorvane2008::cambioDeSigno_data()
         << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=16482.45; BN_ESTIMADA_ANO_N+1=-2000"
         << "3,270"
         << "3,205 3,250 3,267"
-        << "el resultado del ejercicio del escenario más probable pasa de un beneficio de 16.482,45 € "
-           "registrado en el año @ano_n@ a una pérdida de -2.000,00 € en el año @ano_n+1@. "
+        << "el resultado del ejercicio del escenario más probable pasa de los 16.482,45 € "
+           "registrados en el año @ano_n@ a una pérdida de -2.000,00 € en el año @ano_n+1@. "
            "El año se cierra en pérdidas"
         << sinMinimoBn;
     QTest::newRow("net profit of N+2, loss in N+3, target set")
         << "BN_ESTIMADA_ANO_N+2=300; BN_ESTIMADA_ANO_N+3=-700; PROB_CUMPLIMIENTO_BN_ANO3=20"
         << "3,269"
         << "3,127 3,128 3,129 3,211 3,249 3,272"
-        << "pasa de un beneficio de 300,00 € estimado para el año @ano_n+2@ "
+        << "pasa de los 300,00 € estimados para el año @ano_n+2@ "
            "a una pérdida de -700,00 € en el año @ano_n+3@"
         << conMinimo("20,00");
     QTest::newRow("net loss of N, profit in N+1, target set")
@@ -616,7 +620,7 @@ void TestCorvane2008::cambioDeSigno_data()
         << "BAII_ANO_N=10; BAII_ESTIMADA_ANO_N+3=-5"
         << "3,279"
         << "3,63 3,239"
-        << "el resultado de explotación (BAII) pasa de un beneficio de 10,00 € registrado en el año @ano_n@ "
+        << "el resultado de explotación (BAII) pasa de los 10,00 € registrados en el año @ano_n@ "
            "a una pérdida de -5,00 € en el año @ano_n+3@"
         << QString();
     QTest::newRow("operating loss of N, profit of N+3")
@@ -630,7 +634,7 @@ void TestCorvane2008::cambioDeSigno_data()
         << "BN_ANO_N=66000; BN_ESTIMADA_ANO_N+3=-12000"
         << "3,281"
         << "3,102 3,240"
-        << "el resultado del ejercicio pasa de un beneficio de 66.000,00 € registrado en @ano_n@ "
+        << "el resultado del ejercicio pasa de los 66.000,00 € registrados en @ano_n@ "
            "a una pérdida de -12.000,00 € en @ano_n+3@"
         << QString();
     QTest::newRow("net loss of N, profit of N+3") << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+3=3000"
@@ -645,8 +649,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "tipo=1; BAII_ESTIMADA_ANO_N+3=100; BAII_ESTIMADA_ANO_N+3_inversion=-300"
         << "3,283"
         << "3,175 3,253"
-        << "el resultado de explotación (BAII) del año @ano_n+3@ pasa de un beneficio de 100,00 € "
-           "en la proyección sin el plan a una pérdida de -300,00 €"
+        << "el resultado de explotación (BAII) del año @ano_n+3@ pasa de los 100,00 € "
+           "de la proyección sin el plan a una pérdida de -300,00 €"
         << QString();
     QTest::newRow("the plan turns the operating loss into a profit")
         << "tipo=2; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=300"
@@ -658,8 +662,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "tipo=3; BN_ESTIMADA_ANO_N+3=100; BN_ESTIMADA_ANO_N+3_inversion=-300"
         << "3,285"
         << "3,181 3,254"
-        << "el resultado del ejercicio del año @ano_n+3@ pasa de un beneficio de 100,00 € "
-           "en la proyección sin el plan a una pérdida de -300,00 €"
+        << "el resultado del ejercicio del año @ano_n+3@ pasa de los 100,00 € "
+           "de la proyección sin el plan a una pérdida de -300,00 €"
         << QString();
     QTest::newRow("the plan turns the net loss into a profit")
         << "tipo=1; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=300"
@@ -679,6 +683,160 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,208"
         << "3,251 3,271"
         << "disminuye hasta 0,00 €, frente a los 5,00 €" << sinMinimoBn;
+
+    // A nil year followed by a loss closes in loss, claiming no profit
+    // before it; followed by a profit, it is a plain rise.
+    QTest::newRow("operating result nil in N, a loss in N+1, target set")
+        << "BAII_ANO_N=0; BAII_ESTIMADA_ANO_N+1=-2400; PROB_CUMPLIMIENTO_BAII_ANO1=30"
+        << "3,255"
+        << "3,70 3,71 3,72 3,241"
+        << "pasa de los 0,00 € registrados en el año @ano_n@ a una pérdida de -2.400,00 € en el año "
+           "@ano_n+1@. El año se cierra con pérdida de explotación"
+        << conMinimo("30,00");
+    QTest::newRow("net result nil in N+1, a loss in N+2, no target")
+        << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=0; BN_ESTIMADA_ANO_N+2=-900"
+        << "3,271"
+        << "3,208 3,251"
+        << "pasa de los 0,00 € estimados para el año @ano_n+1@ a una pérdida de -900,00 € en el año "
+           "@ano_n+2@. El año se cierra en pérdidas"
+        << sinMinimoBn;
+    QTest::newRow("net result nil in N, a loss of N+3")
+        << "BN_ANO_N=0; BN_ESTIMADA_ANO_N+3=-5000"
+        << "3,281"
+        << "3,102 3,240"
+        << "pasa de los 0,00 € registrados en @ano_n@ a una pérdida de -5.000,00 € en @ano_n+3@. "
+           "En los escenarios"
+        << QString("tras un año @ano_n@ sin pérdidas");
+    QTest::newRow("the plan turns a nil operating result into a loss")
+        << "tipo=1; BAII_ESTIMADA_ANO_N+3=0; BAII_ESTIMADA_ANO_N+3_inversion=-300"
+        << "3,283"
+        << "3,175 3,253"
+        << "pasa de los 0,00 € de la proyección sin el plan a una pérdida de -300,00 €" << QString();
+    QTest::newRow("a net result nil in N, a profit in N+1 is a rise")
+        << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=0; BN_ESTIMADA_ANO_N+1=800"
+        << "3,203"
+        << "3,273 3,276"
+        << "aumenta hasta 800,00 €, frente a los 0,00 €" << sinMinimoBn;
+
+    // The financial result, mostly a net cost, is told as one: a cost that
+    // falls or grows, a net income that turns into a cost (or back).
+    QTest::newRow("a net financial cost that falls")
+        << "RTO_FINAN_ANO_N=-4000; RTO_FINAN_ESTIMADO_ANO_N+3=-3500"
+        << "3,287"
+        << "3,92 3,94"
+        << "el coste financiero neto disminuye: el resultado financiero, negativo, pasa de -4.000,00 € "
+           "en el año @ano_n@ a -3.500,00 € en el año @ano_n+3@"
+        << QString("la carga financiera neta es menor");
+    QTest::newRow("a net financial cost that grows")
+        << "RTO_FINAN_ANO_N=-3500; RTO_FINAN_ESTIMADO_ANO_N+3=-4000"
+        << "3,288"
+        << "3,92 3,94"
+        << "el coste financiero neto aumenta: el resultado financiero, negativo, pasa de -3.500,00 € "
+           "en el año @ano_n@ a -4.000,00 € en el año @ano_n+3@"
+        << QString("la carga financiera neta es mayor");
+    QTest::newRow("a net financial income that turns into a cost")
+        << "RTO_FINAN_ANO_N=1200; RTO_FINAN_ESTIMADO_ANO_N+3=-300"
+        << "3,289"
+        << "3,94 3,288"
+        << "pasa de los 1.200,00 € registrados en el año @ano_n@ a un resultado negativo de -300,00 € en "
+           "el año @ano_n+3@"
+        << QString("coste neto");
+    QTest::newRow("a nil financial result that turns into a cost")
+        << "RTO_FINAN_ANO_N=0; RTO_FINAN_ESTIMADO_ANO_N+3=-300"
+        << "3,289"
+        << "3,94 3,288"
+        << "pasa de los 0,00 € registrados en el año @ano_n@ a un resultado negativo de -300,00 €"
+        << QString();
+    QTest::newRow("a net financial cost that turns into income")
+        << "RTO_FINAN_ANO_N=-300; RTO_FINAN_ESTIMADO_ANO_N+3=1200"
+        << "3,290"
+        << "3,92 3,287"
+        << "pasa de un resultado negativo de -300,00 € registrado en el año @ano_n@ a uno positivo de "
+           "1.200,00 € en el año @ano_n+3@"
+        << QString("dejaría de suponer un coste neto");
+    QTest::newRow("a net financial income that grows is a rise")
+        << "RTO_FINAN_ANO_N=100; RTO_FINAN_ESTIMADO_ANO_N+3=300"
+        << "3,92"
+        << "3,287 3,290"
+        << "aumenta hasta 300,00 € en el año @ano_n+3@, frente a los 100,00 €" << QString();
+    QTest::newRow("the plan lowers the net financial cost")
+        << "tipo=2; RTO_FINAN_ESTIMADO_ANO_N+3=-14000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-9000"
+        << "3,291"
+        << "3,176 3,178"
+        << "el coste financiero neto del año @ano_n+3@ disminuye: el resultado financiero, negativo, "
+           "pasa de los -14.000,00 € de la proyección sin el plan a -9.000,00 €"
+        << QString();
+    QTest::newRow("the plan raises the net financial cost")
+        << "tipo=1; RTO_FINAN_ESTIMADO_ANO_N+3=-9000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-14000"
+        << "3,292"
+        << "3,176 3,178"
+        << "el coste financiero neto del año @ano_n+3@ aumenta: el resultado financiero, negativo, "
+           "pasa de los -9.000,00 € de la proyección sin el plan a -14.000,00 €"
+        << QString();
+    QTest::newRow("the plan turns a net financial income into a cost")
+        << "tipo=3; RTO_FINAN_ESTIMADO_ANO_N+3=500; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-200"
+        << "3,293"
+        << "3,178 3,292"
+        << "pasa de los 500,00 € de la proyección sin el plan a un resultado negativo de -200,00 €"
+        << QString();
+    QTest::newRow("the plan turns a net financial cost into income")
+        << "tipo=1; RTO_FINAN_ESTIMADO_ANO_N+3=-200; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=500"
+        << "3,294"
+        << "3,176 3,291"
+        << "pasa de un resultado negativo de -200,00 € en la proyección sin el plan a uno positivo de "
+           "500,00 €"
+        << QString();
+
+    // A negative return on equity is told as one.
+    QTest::newRow("a negative return that improves")
+        << "RF_ANO_N=-8.5; RF_ESTIMADA_ANO_N+3=-3.2; BN_ESTIMADA_ANO_N+3=-1000"
+        << "3,295"
+        << "3,131 3,139"
+        << "sigue siendo negativa, aunque mejora: pasa del -8,50 % registrado en el año @ano_n@ al -3,20 % "
+           "en el año @ano_n+3@"
+        << QString("seguirían perdiendo");
+    QTest::newRow("a negative return that worsens, equity not growing")
+        << "RF_ANO_N=-3.2; RF_ESTIMADA_ANO_N+3=-8.5; BN_ESTIMADA_ANO_N+3=-3000"
+        << "3,296"
+        << "3,133 3,234"
+        << "es negativa y empeora: pasa del -3,20 % registrado en el año @ano_n@ al -8,50 %" << QString();
+    QTest::newRow("a positive return that turns negative")
+        << "RF_ANO_N=8.5; RF_ESTIMADA_ANO_N+3=-3.2; BN_ESTIMADA_ANO_N+3=-1000; NPA_ANO_N=100"
+        << "3,297"
+        << "3,133 3,234"
+        << "pasa del 8,50 % registrado en el año @ano_n@ a una rentabilidad negativa del -3,20 %"
+        << QString("perderían parte de cada euro");
+    QTest::newRow("a negative return that turns positive")
+        << "RF_ANO_N=-3.2; RF_ESTIMADA_ANO_N+3=8.5; BN_ESTIMADA_ANO_N+3=900"
+        << "3,298"
+        << "3,131"
+        << "pasa de una rentabilidad negativa del -3,20 % registrada en el año @ano_n@ a una positiva del "
+           "8,50 %"
+        << QString();
+    QTest::newRow("the plan improves a negative return")
+        << "tipo=1; RF_ESTIMADA_ANO_N+3=-2; RF_ESTIMADA_ANO_N+3_inversion=-1"
+        << "3,299"
+        << "3,182 3,184"
+        << "sigue siendo negativa, aunque mejora: pasa del -2,00 % de la proyección sin el plan al -1,00 %"
+        << QString();
+    QTest::newRow("the plan worsens a negative return")
+        << "tipo=2; RF_ESTIMADA_ANO_N+3=-1; RF_ESTIMADA_ANO_N+3_inversion=-2"
+        << "3,300"
+        << "3,182 3,184"
+        << "es negativa y empeora: pasa del -1,00 % de la proyección sin el plan al -2,00 %" << QString();
+    QTest::newRow("the plan turns the return negative")
+        << "tipo=3; RF_ESTIMADA_ANO_N+3=2; RF_ESTIMADA_ANO_N+3_inversion=-1"
+        << "3,301"
+        << "3,184 3,300"
+        << "pasa del 2,00 % de la proyección sin el plan a una rentabilidad negativa del -1,00 %"
+        << QString();
+    QTest::newRow("the plan turns the return positive")
+        << "tipo=1; RF_ESTIMADA_ANO_N+3=-1; RF_ESTIMADA_ANO_N+3_inversion=2"
+        << "3,302"
+        << "3,182 3,299"
+        << "pasa de una rentabilidad negativa del -1,00 % en la proyección sin el plan a una positiva del "
+           "2,00 %"
+        << QString();
 }
 
 void TestCorvane2008::cambioDeSigno()

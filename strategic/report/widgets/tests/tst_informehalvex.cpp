@@ -223,6 +223,12 @@ QStringList descuadresDelBalance(QTextDocument *documento)
     return fallos;
 }
 
+// An amount as the report prints it and a reader reads it.
+QString escrita(double valor)
+{
+    return common::textoLegible(common::textoConFormato(valor, u"M"));
+}
+
 } // namespace
 
 class TestInformeHalvex : public QObject
@@ -248,6 +254,7 @@ private Q_SLOTS:
     void resultadoDistintoDelBalance();
     void perdidaQueSeReduce();
     void perdidaQueSeVuelveBeneficio();
+    void resultadoFinancieroNegativo();
     void cierreDeMarcadores();
     void nombresComoTexto_data();
     void nombresComoTexto();
@@ -262,6 +269,8 @@ private:
     // to `gastos`, as a reader reads it (minus signs as dashes, blanks
     // collapsed); empty when it cannot be made.
     QString informeConPersonalN(double gastos);
+    // A figure of the run just made; 0 when the store lacks it.
+    double cifra(const QString &nombre);
     QMap<Clave, QString> bloques();
     // The keys the rules choose for the run just made, the opening first.
     QList<Clave> clavesDeLasReglas();
@@ -379,6 +388,13 @@ QString TestInformeHalvex::informeConPersonalN(double gastos)
     if (!ventanaInforme())
         return QString();
     return common::textoLegible(textoDocumento()).simplified();
+}
+
+double TestInformeHalvex::cifra(const QString &nombre)
+{
+    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
+    const std::optional<common::ReportVariableRow> fila = variables ? variables->find(nombre) : std::nullopt;
+    return fila ? fila->valor.toDouble() : 0.0;
 }
 
 QMap<Clave, QString> TestInformeHalvex::bloques()
@@ -713,15 +729,6 @@ void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
     // Personnel costs of year N that turn its result into a small loss.
     const QString texto = informeConPersonalN(-250000.0);
     QVERIFY(!texto.isEmpty());
-    const std::unique_ptr<common::ReportVariableTable> variables = m_mundo.store().open(0);
-    QVERIFY(variables);
-    const auto cifra = [&](const QString &nombre) {
-        const std::optional<common::ReportVariableRow> fila = variables->find(nombre);
-        return fila ? fila->valor.toDouble() : 0.0;
-    };
-    const auto escrita = [](double valor) {
-        return common::textoLegible(common::textoConFormato(valor, u"M"));
-    };
     const int n = m_modelo.anoNmenos1 + 1;
     for (const auto &[raiz, que] :
          { std::pair { QStringLiteral("BAII"), QStringLiteral("el resultado de explotación (BAII)") },
@@ -758,6 +765,36 @@ void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
     QVERIFY(texto.contains(QStringLiteral("La actividad ordinaria saldría de las pérdidas")));
     QVERIFY(texto.contains(
         QStringLiteral("La tendencia es, por tanto, favorable: tras un año %1 en pérdidas").arg(n)));
+}
+
+// The fixture company's financial result, the net interest it pays, is
+// more negative in N+3 than in N: told as a net financial cost that grows,
+// with the figures of the run, not as a plain fall of the result.
+void TestInformeHalvex::resultadoFinancieroNegativo()
+{
+    QVERIFY(abrir());
+    generar();
+    QVERIFY(ventanaInforme());
+    const QString texto = common::textoLegible(textoDocumento()).simplified();
+    const double anoN = cifra(QStringLiteral("@RTO_FINAN_ANO_N@"));
+    const double ano3 = cifra(QStringLiteral("@RTO_FINAN_ESTIMADO_ANO_N+3@"));
+    // The run does what the fixture is for.
+    QVERIFY2(ano3 < anoN && anoN < 0, qPrintable(QStringLiteral("%1 %2").arg(anoN).arg(ano3)));
+    const int n = m_modelo.anoNmenos1 + 1;
+    const QString frase
+        = QStringLiteral(
+              "el coste financiero neto aumenta: el resultado financiero, negativo, pasa de %1 € en "
+              "el año %2 a %3 € en el año %4")
+              .arg(escrita(anoN))
+              .arg(n)
+              .arg(escrita(ano3))
+              .arg(n + 3);
+    QVERIFY2(texto.contains(frase), qPrintable(frase));
+    for (const char *verbo : { "aumenta", "disminuye" }) {
+        const QString llano = QStringLiteral("su importe en el escenario más probable %1 hasta %2 €")
+                                  .arg(QLatin1String(verbo), escrita(ano3));
+        QVERIFY2(!texto.contains(llano), qPrintable(llano));
+    }
 }
 
 // The cash of N+1 against N's: the sentence says whether it falls or rises
