@@ -7,7 +7,8 @@
 // (the window, the closing save, the user's texts). The acceptance must run
 // the engine once; the run is timed inside it, from the road's statements
 // entry to the entry's end of the run, with the time its progress screen
-// takes before runProjections and within it.
+// takes before runProjections and within it. Given bench_run's wall time of
+// the same experiments (in ms, the second argument), the run is set against it.
 // The real run, report window and installed content, offscreen. Built, not
 // run by CTest.
 #include "charts/widgets/forecastwindowwidget.h"
@@ -185,6 +186,7 @@ int main(int argc, char *argv[])
     // As the program's start-up does.
     common::devolverBloquesGrandes();
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const double benchRunMs = argc > 2 ? QByteArray(argv[2]).toDouble() : 0;
     int salida = 0;
     {
         common::ScopedMessageRecorder mensajes;
@@ -323,6 +325,10 @@ int main(int argc, char *argv[])
                 "    runProjections and variables         %.1f ms wall, %.1f ms processor (target within "
                 "1.1 x bench_run's run of the same experiments)\n",
                 inicioGraficos - pantalla->inicio, procesadorGraficos - pantalla->procesadorInicio);
+            if (benchRunMs > 0)
+                std::printf(
+                    "      against bench_run's run            %.2f x its %.1f ms (target at most 1.10 x)\n",
+                    (inicioGraficos - pantalla->inicio) / benchRunMs, benchRunMs);
             std::printf("      of which the progress screen       %.1f ms (texts, bar, pending events)\n",
                         pantallaCorrida);
             std::printf("      most probable                      %.1f ms\n",
