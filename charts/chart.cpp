@@ -123,6 +123,17 @@ public:
         const QString path = info.filePath();
         ahead = Ahead { File(info), std::async(std::launch::async, [path] { return QImage(path); }).share() };
     }
+    void forget()
+    {
+        QHash<QString, Ahead> ahead;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_pictures.clear();
+            m_size = 0;
+            ahead.swap(m_ahead);
+        }
+        // Reads still going are waited for outside the lock.
+    }
     void keep(const QFileInfo &info, const QImage &image)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -699,6 +710,11 @@ void readPicturesAhead(const QStringList &files)
         if (!info.filePath().isEmpty() && info.isFile())
             picturesRead().readAhead(info);
     }
+}
+
+void forgetPicturesRead()
+{
+    picturesRead().forget();
 }
 
 void DrawArea::load(const QString &file)

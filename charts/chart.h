@@ -832,6 +832,9 @@ PictureObserver setPictureObserver(PictureObserver observer);
 // takes them) on threads of their own, so that the chart finds them decoded.
 // Files missing or kept already are left.
 void readPicturesAhead(const QStringList &files);
+// Lets go of the pictures kept from the charts drawn so far (their files are
+// read again when a chart asks for them).
+void forgetPicturesRead();
 
 // The structural record as one text with a final newline.
 QString recordText(const QStringList &lines);

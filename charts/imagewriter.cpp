@@ -21,6 +21,8 @@
 #include <mutex>
 #include <thread>
 
+#include <zlib.h>
+
 namespace charts {
 
 namespace {
@@ -83,7 +85,7 @@ bool encode(const QImage &image, QIODevice *device, const char *format)
     return writer.write(image);
 }
 
-quint32 crc32(const QByteArray &data)
+quint32 crc32(QByteArrayView data)
 {
     static const std::array<quint32, 256> table = [] {
         std::array<quint32, 256> t {};
@@ -122,7 +124,9 @@ void appendChunk(QByteArray &out, Chunk type, const QByteArray &data)
 // zlib level 1 with no row filter. The image writer's adaptive filters cost
 // most of the time of a chart picture, and give a larger file. Null for pictures
 // with more to them (a colour space, texts, an offset) or of another
-// format.
+// format. The rows are compressed one by one into the file's bytes: the
+// pictures painted at once are encoded at once, and a copy of each one's
+// pixels would raise the process's peak by as much.
 QByteArray fastPng(const QImage &image)
 {
     const bool rgb = image.format() == QImage::Format_RGB32;
@@ -130,14 +134,11 @@ QByteArray fastPng(const QImage &image)
          && image.format() != QImage::Format_ARGB32_Premultiplied)
         || image.colorSpace().isValid() || !image.textKeys().isEmpty() || !image.offset().isNull())
         return {};
-    const QImage rows = rgb
-        ? image.convertToFormat(QImage::Format_RGB888)
+    // Opaque chart pictures are read as they are; others as straight RGBA.
+    const QImage rgba = rgb
+        ? QImage()
         : image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGBA8888);
-    const qsizetype length = qsizetype(rows.width()) * (rgb ? 3 : 4);
-    // Each row after its filter byte, 0: none.
-    QByteArray raw((length + 1) * rows.height(), '\0');
-    for (int y = 0; y < rows.height(); ++y)
-        std::memcpy(raw.data() + y * (length + 1) + 1, rows.constScanLine(y), length);
+    const qsizetype length = qsizetype(image.width()) * (rgb ? 3 : 4);
     QByteArray header;
     QDataStream(&header, QIODevice::WriteOnly)
         << quint32(image.width()) << quint32(image.height()) << quint8(8) << quint8(rgb ? 2 : 6) << quint8(0)
@@ -150,8 +151,50 @@ QByteArray fastPng(const QImage &image)
             << quint32(image.dotsPerMeterX()) << quint32(image.dotsPerMeterY()) << quint8(1);
         appendChunk(out, Density, density);
     }
-    // qCompress puts the length before the zlib stream.
-    appendChunk(out, Data, qCompress(raw, 1).mid(4));
+
+    // One data chunk: its length is written once the stream is done.
+    const qsizetype chunk = out.size();
+    out += bigEndian32(0);
+    out += bigEndian32(Data);
+    z_stream zlib {};
+    if (deflateInit(&zlib, 1) != Z_OK)
+        return {};
+    // Each row after its filter byte, 0: none.
+    QByteArray row(length + 1, '\0');
+    std::array<char, 1 << 14> buffer {};
+    bool ok = true;
+    for (int y = 0; ok && y <= image.height(); ++y) {
+        const bool last = y == image.height();
+        if (!last) {
+            auto *to = reinterpret_cast<uchar *>(row.data()) + 1;
+            if (rgb) {
+                const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x, to += 3) {
+                    to[0] = uchar(qRed(from[x]));
+                    to[1] = uchar(qGreen(from[x]));
+                    to[2] = uchar(qBlue(from[x]));
+                }
+            } else {
+                std::memcpy(to, rgba.constScanLine(y), std::size_t(length));
+            }
+        }
+        zlib.next_in = last ? nullptr : reinterpret_cast<Bytef *>(row.data());
+        zlib.avail_in = last ? 0 : uInt(row.size());
+        int result = Z_OK;
+        do {
+            zlib.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            zlib.avail_out = uInt(buffer.size());
+            result = deflate(&zlib, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buffer.data(), qsizetype(buffer.size() - zlib.avail_out));
+        } while (result == Z_OK && zlib.avail_out == 0);
+        ok = last ? result == Z_STREAM_END : result == Z_OK || result == Z_BUF_ERROR;
+    }
+    deflateEnd(&zlib);
+    if (!ok)
+        return {};
+    const QByteArray size = bigEndian32(quint32(out.size() - chunk - 8));
+    std::memcpy(out.data() + chunk, size.constData(), 4);
+    out += bigEndian32(crc32(QByteArrayView(out).sliced(chunk + 4)));
     appendChunk(out, End, {});
     return out;
 }

@@ -171,6 +171,54 @@ double arribaDeLinea(const QAbstractTextDocumentLayout &layout, const QTextBlock
     return arriba + (linea >= 0 && linea < tl->lineCount() ? tl->lineAt(linea).y() : 0.0);
 }
 
+// A table's own cells (a spanned one once, at its first row and column)
+// with the heights of their first line and last line as laid out; each
+// paragraph's place is asked for once (most cells hold one paragraph).
+struct CeldaColocada
+{
+    int fila = 0;
+    int columna = 0;
+    int filas = 1; // the rows it spans in the table
+    bool unaFila = true; // it asks for one row
+    double primera = 0; // the top of its first line
+    double ultima = 0; // the top of its last line
+};
+
+std::vector<CeldaColocada> celdasColocadas(const QAbstractTextDocumentLayout &layout, const QTextTable &t)
+{
+    const int filas = t.rows();
+    const int columnas = t.columns();
+    const QTextDocument &doc = *t.document();
+    std::vector<bool> cubierta(std::size_t(filas) * std::size_t(columnas), false);
+    std::vector<CeldaColocada> out;
+    out.reserve(cubierta.size());
+    const auto linea = [](const QTextBlock &b, double arriba, bool ultima) {
+        const QTextLayout *tl = b.layout();
+        const int n = ultima ? tl->lineCount() - 1 : 0;
+        return arriba + (n >= 0 && n < tl->lineCount() ? tl->lineAt(n).y() : 0.0);
+    };
+    for (int fila = 0; fila < filas; ++fila) {
+        for (int c = 0; c < columnas; ++c) {
+            if (cubierta[std::size_t(fila) * std::size_t(columnas) + std::size_t(c)])
+                continue;
+            const QTextTableCell celda = t.cellAt(fila, c);
+            const QTextTableCellFormat formato = celda.format().toTableCellFormat();
+            const int alto = std::clamp(formato.tableCellRowSpan(), 1, filas - fila);
+            const int ancho = std::clamp(formato.tableCellColumnSpan(), 1, columnas - c);
+            for (int f = fila; f < fila + alto; ++f)
+                for (int k = c; k < c + ancho; ++k)
+                    cubierta[std::size_t(f) * std::size_t(columnas) + std::size_t(k)] = true;
+            const QTextBlock primero = doc.findBlock(celda.firstPosition());
+            const QTextBlock ultimo = doc.findBlock(celda.lastPosition());
+            const double arriba = layout.blockBoundingRect(primero).top(); // lays it out first
+            const double arribaUltimo = ultimo == primero ? arriba : layout.blockBoundingRect(ultimo).top();
+            out.push_back({ fila, c, alto, formato.tableCellRowSpan() == 1, linea(primero, arriba, false),
+                            linea(ultimo, arribaUltimo, true) });
+        }
+    }
+    return out;
+}
+
 bool enRaiz(const QTextBlock &b)
 {
     return b.isValid() && b.document()->frameAt(b.position()) == b.document()->rootFrame();
@@ -421,28 +469,32 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         const int corte = std::min(std::max(2, t->format().headerRowCount() + 1), t->rows() - 1);
         const QRectF marco = layout.frameBoundingRect(t);
         const int primera = pagina(marco.top());
+        const bool cabe = marco.height() <= tamano.height() - margenes.top() - margenes.bottom();
+        // A table that fits a page is looked at cell by cell: its cells are
+        // placed in one go, and each row's page is its first column's.
+        const std::vector<CeldaColocada> celdas
+            = cabe ? celdasColocadas(layout, *t) : std::vector<CeldaColocada>();
+        std::vector<int> paginasFilas(std::size_t(cabe ? t->rows() : 0), 0);
+        for (const CeldaColocada &k : celdas) {
+            if (k.columna == 0)
+                for (int f = k.fila; f < k.fila + k.filas; ++f)
+                    paginasFilas[std::size_t(f)] = pagina(k.primera);
+        }
         const auto paginaFila = [&](int fila) {
+            if (cabe)
+                return paginasFilas[std::size_t(fila)];
             return pagina(arribaDeLinea(layout, t->cellAt(fila, 0).firstCursorPosition().block(), 0));
         };
         // Nor does a table that fits a page leave its last row alone at the
         // next page's top.
-        const bool cabe = marco.height() <= tamano.height() - margenes.top() - margenes.bottom();
         const int ultima = t->rows() - 1;
         const bool solaAbajo = cabe && t->rows() > 2 && paginaFila(ultima) > primera
             && paginaFila(ultima - 1) < paginaFila(ultima);
         // Nor one of its rows runs over two pages.
         const auto partida = [&] {
-            for (int fila = 0; cabe && fila < t->rows(); ++fila) {
-                const int arribaFila = paginaFila(fila);
-                for (int c = 0; c < t->columns(); ++c) {
-                    const QTextTableCell celda = t->cellAt(fila, c);
-                    if (celda.row() != fila || celda.column() != c)
-                        continue;
-                    if (pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1)) != arribaFila)
-                        return true;
-                }
-            }
-            return false;
+            return std::any_of(celdas.begin(), celdas.end(), [&](const CeldaColocada &k) {
+                return pagina(k.ultima) != paginaFila(k.fila);
+            });
         };
         if ((paginaFila(corte) <= primera && !solaAbajo && !partida()) || !antes.isValid()
             || antes.position() < desde)
@@ -501,25 +553,17 @@ Tramos repartir(QTextDocument &doc, int desde, const QSizeF &tamano, const QMarg
         for (int pasada = 0; pasada < 2 * t->rows(); ++pasada) {
             std::vector<int> paginas(std::size_t(t->rows()), -1);
             std::vector<bool> partidas(std::size_t(t->rows()), false);
-            for (int fila = 0; fila < t->rows(); ++fila) {
-                for (int c = 0; c < t->columns(); ++c) {
-                    const QTextTableCell celda = t->cellAt(fila, c);
-                    if (celda.row() != fila || celda.column() != c)
-                        continue;
-                    // The layout moves each cell's lines past a page's foot
-                    // on their own: the cells of a row may start on two pages.
-                    const int arribaCelda
-                        = pagina(arribaDeLinea(layout, celda.firstCursorPosition().block(), 0));
-                    int &pag = paginas[std::size_t(fila)];
-                    if (pag >= 0 && pag != arribaCelda)
-                        partidas[std::size_t(fila)] = true;
-                    if (pag < 0 || arribaCelda < pag)
-                        pag = arribaCelda;
-                    if (celda.rowSpan() == 1
-                        && pagina(arribaDeLinea(layout, celda.lastCursorPosition().block(), -1))
-                            != arribaCelda)
-                        partidas[std::size_t(fila)] = true;
-                }
+            for (const CeldaColocada &k : celdasColocadas(layout, *t)) {
+                // The layout moves each cell's lines past a page's foot on
+                // their own: the cells of a row may start on two pages.
+                const int arribaCelda = pagina(k.primera);
+                int &pag = paginas[std::size_t(k.fila)];
+                if (pag >= 0 && pag != arribaCelda)
+                    partidas[std::size_t(k.fila)] = true;
+                if (pag < 0 || arribaCelda < pag)
+                    pag = arribaCelda;
+                if (k.unaFila && pagina(k.ultima) != arribaCelda)
+                    partidas[std::size_t(k.fila)] = true;
             }
             const int cuerpo = cabecera; // the first body row
             int mover = -1;
@@ -1004,7 +1048,9 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
         int flotado = -1; // the tramo of the floated picture that heads its page
     };
     std::vector<Corte> cortes { { delta, base } };
-    const auto enEditor = [&](int lineal) { return lineal - delta + desde; };
+    const auto enEditor = [&](int lineal) {
+        return lineal - delta + desde;
+    };
     // A floated picture at a page's top: its tramo (the one before it holds
     // the text moved before it, the part starts after that text), or -1. The
     // part's text must start a paragraph of the main text out of lists,
@@ -1080,9 +1126,8 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
                 // The anchor starts its page as it did: after the same floated
                 // picture, or after none; a picture there might float with
                 // the text after it, which this layout does not hold.
-                const bool comoAntes = tras < 0
-                    ? abajo.inicio < 0 && !esImagen(doc.findBlock(inicioLinea))
-                    : enEditor((*tramos)[tras].texto) == abajo.inicio
+                const bool comoAntes = tras < 0 ? abajo.inicio < 0 && !esImagen(doc.findBlock(inicioLinea))
+                                                : enEditor((*tramos)[tras].texto) == abajo.inicio
                         && enEditor((*tramos)[tras].texto + (*tramos)[tras].longitud) == abajo.fin;
                 if (lineal == localHasta && pag > cortes.back().pagina && comoAntes) {
                     paginaFin = pag;
@@ -1108,9 +1153,9 @@ void Paginador::Privado::maquetarPedido(const Pedido &p, std::vector<Maqueta> &o
         int ultimaPagina = cortes.back().pagina;
         const QTextBlock antes = doc.findBlock(localHasta).previous();
         if (const QTextLayout *tl = antes.isValid() ? antes.layout() : nullptr; tl && tl->lineCount() > 0)
-            ultimaPagina = std::max(ultimaPagina, int((layout->blockBoundingRect(antes).top()
-                                                       + tl->lineAt(tl->lineCount() - 1).y())
-                                                      / alto));
+            ultimaPagina = std::max(
+                ultimaPagina,
+                int((layout->blockBoundingRect(antes).top() + tl->lineAt(tl->lineCount() - 1).y()) / alto));
         paginaFin = ultimaPagina + 1;
     } else if (localHasta < 0 && paginaVisible >= 0) {
         paginaFin = std::clamp(paginaVisible + 1, cortes.back().pagina + 1, paginaFin);
@@ -1497,7 +1542,8 @@ QList<Paginador::Flotado> Paginador::flotados() const
         for (std::size_t i = 0; i + 1 < visto->size(); i += 2) {
             const Tramo &texto = (*visto)[i];
             const Tramo &imagen = (*visto)[i + 1];
-            out.append({ imagen.texto + aEditor, texto.texto + aEditor, texto.texto + texto.longitud + aEditor });
+            out.append(
+                { imagen.texto + aEditor, texto.texto + aEditor, texto.texto + texto.longitud + aEditor });
         }
     }
     return out;

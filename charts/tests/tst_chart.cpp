@@ -197,6 +197,7 @@ private Q_SLOTS:
     void backslashPathInOtherCaseFindsThePicture();
     void aPictureChangedOnDiskIsReadAgain_data();
     void aPictureChangedOnDiskIsReadAgain();
+    void aForgottenPictureIsReadAgain();
 
     void goldenRecords_data();
     void goldenRecords();
@@ -325,8 +326,9 @@ void TestChart::linearScaleLabelsWithoutArithmeticNoise_data()
     QTest::addColumn<QString>("labels");
     QTest::newRow("a step of hundredths across zero")
         << -34.84 << 12.92 << 5.97
-        << QStringLiteral("\"-34,84\" \"-28,87\" \"-22,90\" \"-16,93\" \"-10,96\" \"-4,99\" \"0,98\" \"6,95\" "
-                          "\"12,92\"");
+        << QStringLiteral(
+               "\"-34,84\" \"-28,87\" \"-22,90\" \"-16,93\" \"-10,96\" \"-4,99\" \"0,98\" \"6,95\" "
+               "\"12,92\"");
     QTest::newRow("tenths") << 0.0 << 0.7 << 0.1
                             << QStringLiteral(
                                    "\"0,0\" \"0,1\" \"0,2\" \"0,3\" \"0,4\" \"0,5\" \"0,6\" \"0,7\"");
@@ -632,18 +634,21 @@ void TestChart::tickTexts_data()
     QTest::newRow("sales, plain") << QList<double> { 313530.48, 350000, 432224.08 } << plain << QString()
                                   << QStringList { "0", "200.000", "400.000", "600.000" };
     QTest::newRow("sales in euros") << QList<double> { 313530.48, 350000, 432224.08 } << plain << "€"
-                                    << QStringList { "0\u00A0€", "200.000\u00A0€", "400.000\u00A0€", "600.000\u00A0€" };
+                                    << QStringList { "0\u00A0€", "200.000\u00A0€", "400.000\u00A0€",
+                                                     "600.000\u00A0€" };
     QTest::newRow("no format: the same") << QList<double> { 94249.8433, 28187.5 } << QString() << QString()
                                          << QStringList { "0", "25.000", "50.000", "75.000", "100.000" };
     QTest::newRow("a step of 2,5") << QList<double> { 1, 9 } << plain << QString()
                                    << QStringList { "0,0", "2,5", "5,0", "7,5", "10,0" };
     QTest::newRow("small rates") << QList<double> { 0.012, 0.047 } << plain << "%"
-                                 << QStringList { "0,00\u00A0%", "0,02\u00A0%", "0,04\u00A0%", "0,06\u00A0%" };
+                                 << QStringList { "0,00\u00A0%", "0,02\u00A0%", "0,04\u00A0%",
+                                                  "0,06\u00A0%" };
     QTest::newRow("losses") << QList<double> { -120000, 35000 } << plain << "€"
-                            << QStringList { "-150.000\u00A0€", "-100.000\u00A0€", "-50.000\u00A0€", "0\u00A0€",
-                                             "50.000\u00A0€" };
-    QTest::newRow("a format of the caller's stays") << QList<double> { 0, 40 } << "{value|2}%" << QString()
-                                                    << QStringList { "0,00%", "10,00%", "20,00%", "30,00%", "40,00%" };
+                            << QStringList { "-150.000\u00A0€", "-100.000\u00A0€", "-50.000\u00A0€",
+                                             "0\u00A0€", "50.000\u00A0€" };
+    QTest::newRow("a format of the caller's stays")
+        << QList<double> { 0, 40 } << "{value|2}%" << QString()
+        << QStringList { "0,00%", "10,00%", "20,00%", "30,00%", "40,00%" };
 }
 
 void TestChart::tickTexts()
@@ -671,16 +676,16 @@ void TestChart::textFaultsFindOverlapsAndEdges_data()
     QTest::addColumn<QList<QRectF>>("boxes");
     QTest::addColumn<QStringList>("faults");
     QTest::newRow("apart") << QList<QRectF> { { 10, 10, 40, 12 }, { 10, 23, 40, 12 } } << QStringList {};
-    QTest::newRow("touching edges read") << QList<QRectF> { { 10, 10, 40, 12 }, { 50, 10, 40, 12 } }
-                                         << QStringList {};
+    QTest::newRow("touching edges read")
+        << QList<QRectF> { { 10, 10, 40, 12 }, { 50, 10, 40, 12 } } << QStringList {};
     QTest::newRow("one on another") << QList<QRectF> { { 10, 10, 40, 12 }, { 30, 15, 40, 12 } }
                                     << QStringList { "«a» se superpone a «b»" };
-    QTest::newRow("past the right edge") << QList<QRectF> { { 180, 10, 40, 12 } }
-                                         << QStringList { "«a» se sale de la imagen" };
+    QTest::newRow("past the right edge")
+        << QList<QRectF> { { 180, 10, 40, 12 } } << QStringList { "«a» se sale de la imagen" };
     QTest::newRow("above the top") << QList<QRectF> { { 10, -6, 40, 12 } }
                                    << QStringList { "«a» se sale de la imagen" };
-    QTest::newRow("half a pixel of antialiasing") << QList<QRectF> { { -0.4, 0, 40, 12 }, { 39.7, 0, 40, 12 } }
-                                                  << QStringList {};
+    QTest::newRow("half a pixel of antialiasing")
+        << QList<QRectF> { { -0.4, 0, 40, 12 }, { 39.7, 0, 40, 12 } } << QStringList {};
 }
 
 void TestChart::textFaultsFindOverlapsAndEdges()
@@ -1105,6 +1110,35 @@ void TestChart::aPictureChangedOnDiskIsReadAgain()
     XYChart chart(10, 10);
     chart.drawArea().load(file);
     QCOMPARE(QColor(chart.makeImage().pixel(20, 5)), QColor(Qt::yellow));
+}
+
+// Pictures let go are read again from their files, even from one rewritten
+// with the same size and time (which a kept one would hide).
+void TestChart::aForgottenPictureIsReadAgain()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("mask/gra/olvidada.bmp"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QDateTime cuando = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const auto escribir = [&](QColor c) {
+        QImage picture(40, 10, QImage::Format_RGB32);
+        picture.fill(c);
+        QVERIFY(picture.save(file, "BMP"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(cuando, QFileDevice::FileModificationTime));
+    };
+    const auto color = [&] {
+        XYChart chart(10, 10);
+        chart.drawArea().load(file);
+        return QColor(chart.makeImage().pixel(20, 5));
+    };
+    escribir(Qt::red);
+    QCOMPARE(color(), QColor(Qt::red));
+    escribir(Qt::blue);
+    QCOMPARE(color(), QColor(Qt::red)); // kept
+    forgetPicturesRead();
+    QCOMPARE(color(), QColor(Qt::blue));
 }
 
 void TestChart::goldenRecords_data()

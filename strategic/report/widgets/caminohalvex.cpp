@@ -1,5 +1,6 @@
 #include "strategic/report/widgets/caminohalvex.h"
 
+#include "charts/chart.h"
 #include "charts/widgets/forecastwindowwidget.h"
 #include "common/errortrap.h"
 #include "common/findings.h"
@@ -16,6 +17,7 @@
 #include "strategic/ui/entradaestados.h"
 #include "strategic/ui/pantallacalculo.h"
 #include "strategic/ui/widgets/calculando.h"
+#include "strategic/ui/widgets/graficosescenarios.h"
 #include "strategic/ui/widgets/pasograficos.h"
 #include "workspace/periodomodelo.h"
 #include "workspace/sqlcomun.h"
@@ -170,7 +172,12 @@ bool CaminoHalvex::IniciarInformePlanEstrategico(workspace::EspacioInforme &e,
         if (contexto.variablesInformes)
             contexto.variablesInformes->MostrarVariablesNoEncontradas = true;
 
-        if (!CalcularPlanEstrategico(e, &Tdatos)) {
+        const bool calculado = CalcularPlanEstrategico(e, &Tdatos);
+        // The charts are drawn: the masks they were drawn over are not kept
+        // while the report reads its own pictures (the next run reads them
+        // ahead again).
+        charts::forgetPicturesRead();
+        if (!calculado) {
             // A refused run: the report window goes, the list is not shown.
             workspace::cerrarInformeCamino(e);
             return false;
@@ -207,6 +214,8 @@ bool CaminoHalvex::CalcularPlanEstrategico(workspace::EspacioInforme &e, strateg
             d->pantalla = d->piezas.crearPantalla(e.ventana());
         if (!d->pasoGraficos && d->piezas.crearPasoGraficos)
             d->pasoGraficos = d->piezas.crearPasoGraficos(e.ventana());
+        else if (d->pasoGraficos) // a step made for an earlier report: its masks were let go
+            strategic::GraficosEscenarios::leerMascarasAntes(e.contexto().programa().LocalPath);
 
         strategic::EntradaEstados &entrada = *d->entrada;
         entrada.IdanoModelo = e.modelo(u"idano").toLongLong();

@@ -6,7 +6,9 @@
 // tables, variables, zero rows), the pictures, the contents and the rest
 // (the window, the closing save, the user's texts). The acceptance must run
 // the engine once; the run is timed inside it, from the road's statements
-// entry to the entry's end of the run.
+// entry to the entry's end of the run, with the time its progress screen
+// takes before runProjections and within it. Given bench_run's wall time of
+// the same experiments (in ms, the second argument), the run is set against it.
 // The real run, report window and installed content, offscreen. Built, not
 // run by CTest.
 #include "charts/widgets/forecastwindowwidget.h"
@@ -82,12 +84,21 @@ public:
         : m_real(std::move(real))
         , m_reloj(reloj)
     { }
-    void mostrar() override { m_real->mostrar(); }
-    void ocultar() override { m_real->ocultar(); }
+    void mostrar() override
+    {
+        Cronometro::Tramo t(pantalla);
+        m_real->mostrar();
+    }
+    void ocultar() override
+    {
+        Cronometro::Tramo t(pantalla);
+        m_real->ocultar();
+    }
     void setTextoSuperior(const QString &texto) override
     {
         if (texto == QStringLiteral("Calculando Test de Stress"))
             marcar(masProbable);
+        Cronometro::Tramo t(pantalla);
         m_real->setTextoSuperior(texto);
     }
     void setTextoInferior(const QString &texto) override
@@ -98,17 +109,27 @@ public:
             marcar(estadisticos);
         else if (texto == QStringLiteral("Calculando Proyecciones"))
             marcar(proyeccionFinal);
+        Cronometro::Tramo t(pantalla);
         m_real->setTextoInferior(texto);
     }
     void setMaximo(int maximo) override
     {
         marcar(inicio);
+        Cronometro::Tramo t(pantalla);
         m_real->setMaximo(maximo);
     }
-    void setValor(int valor) override { m_real->setValor(valor); }
+    void setValor(int valor) override
+    {
+        Cronometro::Tramo t(pantalla);
+        m_real->setValor(valor);
+    }
     int maximo() const override { return m_real->maximo(); }
     int valor() const override { return m_real->valor(); }
-    void processEvents() override { m_real->processEvents(); }
+    void processEvents() override
+    {
+        Cronometro::Tramo t(pantalla);
+        m_real->processEvents();
+    }
 
     // Milliseconds from the entry's creation; -1 until seen (the first time counts).
     double inicio = -1;
@@ -116,6 +137,10 @@ public:
     double experimentos = -1;
     double estadisticos = -1;
     double proyeccionFinal = -1;
+    // The time spent in the screen: its texts, its bar, the pending events;
+    // that before runProjections.
+    Cronometro pantalla;
+    double pantallaAntes = -1;
 
 private:
     void marcar(double &momento)
@@ -123,8 +148,10 @@ private:
         if (momento >= 0)
             return;
         momento = double(m_reloj.nsecsElapsed()) / 1e6;
-        if (&momento == &inicio)
+        if (&momento == &inicio) {
             procesadorInicio = procesadorHiloMs();
+            pantallaAntes = pantalla.ms();
+        }
     }
 
 public:
@@ -159,6 +186,7 @@ int main(int argc, char *argv[])
     // As the program's start-up does.
     common::devolverBloquesGrandes();
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const double benchRunMs = argc > 2 ? QByteArray(argv[2]).toDouble() : 0;
     int salida = 0;
     {
         common::ScopedMessageRecorder mensajes;
@@ -201,6 +229,7 @@ int main(int argc, char *argv[])
         double inicioGraficos = -1;
         double procesadorGraficos = -1;
         double picoTrasCorrida = -1;
+        double pantallaCorrida = -1; // the progress screen's time within the run
         PantallaMedida *pantalla = nullptr;
         CaminoHalvex::Piezas piezas;
         piezas.crearEntrada = [&]() -> std::unique_ptr<strategic::EntradaEstados> {
@@ -234,6 +263,8 @@ int main(int argc, char *argv[])
                     inicioGraficos = double(desdeEntrada.nsecsElapsed()) / 1e6;
                     procesadorGraficos = procesadorHiloMs();
                     picoTrasCorrida = picoMib();
+                    if (pantalla)
+                        pantallaCorrida = pantalla->pantalla.ms() - pantalla->pantallaAntes;
                 }
             };
             return paso;
@@ -289,9 +320,17 @@ int main(int argc, char *argv[])
                 return desde >= 0 && hasta >= desde ? hasta - desde : -1.0;
             };
             std::printf("    before runProjections (entry, save)  %.1f ms\n", pantalla->inicio);
-            std::printf("    runProjections and variables         %.1f ms wall, %.1f ms processor (target within "
-                        "1.1 x bench_run's run of the same experiments)\n",
-                        inicioGraficos - pantalla->inicio, procesadorGraficos - pantalla->procesadorInicio);
+            std::printf("      of which the progress screen       %.1f ms\n", pantalla->pantallaAntes);
+            std::printf(
+                "    runProjections and variables         %.1f ms wall, %.1f ms processor (target within "
+                "1.1 x bench_run's run of the same experiments)\n",
+                inicioGraficos - pantalla->inicio, procesadorGraficos - pantalla->procesadorInicio);
+            if (benchRunMs > 0)
+                std::printf(
+                    "      against bench_run's run            %.2f x its %.1f ms (target at most 1.10 x)\n",
+                    (inicioGraficos - pantalla->inicio) / benchRunMs, benchRunMs);
+            std::printf("      of which the progress screen       %.1f ms (texts, bar, pending events)\n",
+                        pantallaCorrida);
             std::printf("      most probable                      %.1f ms\n",
                         tramo(pantalla->inicio, pantalla->masProbable));
             std::printf("      stress test                        %.1f ms\n",
