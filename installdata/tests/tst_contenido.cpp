@@ -342,7 +342,7 @@ void TestContenido::desktopDatabaseHoldsEveryBlock_data()
     // quintara's manifest keys each block 1000 × (idanalisis + 1) + epigrafe
     // and names its file after the key
     QTest::addColumn<bool>("keyedByGroup");
-    QTest::newRow("halvex") << QStringLiteral("halvex") << 323 << false;
+    QTest::newRow("halvex") << QStringLiteral("halvex") << 324 << false;
     QTest::newRow("quintara") << QStringLiteral("quintara") << 193 << true;
 }
 

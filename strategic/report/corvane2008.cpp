@@ -358,8 +358,10 @@ public:
     {
         constexpr qint32 g = 0;
         const double bn3 = valor(u"@BN_ESTIMADA_ANO_N+3@");
+        const double bn = valor(u"@BN_ANO_N@");
+        // A profit after a loss is no mere "not below" it.
         if (bn3 > 0)
-            anadir(g, bn3 >= valor(u"@BN_ANO_N@") ? 1 : 2);
+            anadir(g, bn < 0 ? 14 : bn3 >= bn ? 1 : 2);
         else
             anadir(g, 3);
         const double pd = valor(u"@PROB_DEFAULT@");

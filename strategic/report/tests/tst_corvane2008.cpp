@@ -484,6 +484,11 @@ void TestCorvane2008::bloquesYAvisos_data()
            "NPA_ESTIMADA_ANO3=10; PROB_QUIEBRA=8; PROB_MAX_QUIEBRA=5"
         << "0,-1 0,2 0,6 0,8 0,11 0,12 0,-3" << false << "0,1 0,3 0,4 0,5 0,7 0,9 0,10 0,13"
         << "6";
+    QTest::newRow("conclusions of a loss turned into a profit")
+        << "BN_ANO_N=-15000; BN_ESTIMADA_ANO_N+3=10177.19; PROB_DEFAULT=100; PROB_MAX_DEFAULT=10; "
+           "NABVI_ESTIMADA_ANO3=-50101.94; NPA_ESTIMADA_ANO3=107652.8; PROB_QUIEBRA=0; PROB_MAX_QUIEBRA=5"
+        << "0,-1 0,14 0,6 0,8 0,10 0,12 0,-3" << false << "0,1 0,2 0,3"
+        << "6";
     QTest::newRow("conclusions with equity and profit nil or negative")
         << "BN_ESTIMADA_ANO_N+3=-3; NPA_ESTIMADA_ANO3=-1; PROB_QUIEBRA=0"
         << "0,-1 0,3 0,4 0,8 0,9 0,12 0,-3" << false << "0,10 0,11"
