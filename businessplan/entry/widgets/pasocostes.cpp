@@ -483,7 +483,21 @@ void PasoCostes::resizeEvent(QResizeEvent *event)
 // The buttons' and the grids' handlers end silently on a failure.
 void PasoCostes::anadirTrabajadorClick()
 {
-    intentar([&] { d->entrada.AnadirTrabajador(); });
+    bool anadido = false;
+    intentar([&] { anadido = d->entrada.AnadirTrabajador(); });
+    if (!anadido)
+        return;
+    // The keyboard goes to the new row's first column, ready for its data.
+    QAbstractItemModel *modelo = d->sueldos->model();
+    const int actual = d->entrada.sueldos().currentRow();
+    const int fila = actual >= 0 && actual < modelo->rowCount() ? actual : modelo->rowCount() - 1;
+    int columna = 0;
+    while (columna < modelo->columnCount() && d->sueldos->isColumnHidden(columna))
+        ++columna;
+    if (fila < 0 || columna >= modelo->columnCount())
+        return;
+    d->sueldos->setCurrentIndex(modelo->index(fila, columna));
+    d->sueldos->setFocus(Qt::OtherFocusReason);
 }
 
 void PasoCostes::eliminarTrabajadorClick()

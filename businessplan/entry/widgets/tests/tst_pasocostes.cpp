@@ -16,6 +16,7 @@
 #include "data/recordsetmodel.h"
 #include "data/widgets/rejillaregistros.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +81,7 @@ class TestPasoCostes : public QObject
 private Q_SLOTS:
     void pageHoldsItsNamedControls();
     void deleteAsksAndNoDeletesNothing();
+    void altAddPutsTheKeyboardOnTheNewRow();
     void storedNetPayRecomputesTheRowAndTheNoticeHides();
     void pickOfSelfEmployedStoresOneAndRecomputes();
     void serviceAmountRecomputesAndTheTotalsShow();
@@ -135,6 +137,36 @@ void TestPasoCostes::deleteAsksAndNoDeletesNothing()
     p.m.mensajes().queueAnswer(common::MessageAnswer::Yes);
     p.paso->EliminarTrabajdor()->click();
     QCOMPARE(p.m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), p.idano), 0);
+}
+
+// Alt+A from the margin box adds a worker and leaves the keyboard on the new
+// row's first column: the job typed next (Right, F2, the text, Enter) is the
+// new row's.
+void TestPasoCostes::altAddPutsTheKeyboardOnTheNewRow()
+{
+    Pagina p;
+    ABRIR(p);
+    p.paso->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.paso.get()));
+    QWidget *margen = p.paso->findChild<QWidget *>(QStringLiteral("margen_contribucion"));
+    QVERIFY(margen);
+    margen->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(margen, Qt::Key_A, Qt::AltModifier);
+    data::RejillaRegistros *rejilla = p.paso->sueldosgrid();
+    QTRY_COMPARE(p.m.cuenta(QStringLiteral("mobe_sueldos_y_salarios"), p.idano), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rejilla));
+    QCOMPARE(rejilla->currentIndex().row(), 0);
+    QCOMPARE(rejilla->currentIndex().column(), 2); // Tipo Relación Laboral
+    QTest::keyClick(rejilla, Qt::Key_Right);
+    QTest::keyClick(rejilla, Qt::Key_F2);
+    QWidget *editor = rejilla->editorAbierto();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("Hornera"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!rejilla->editando());
+    const QVariantMap fila
+        = p.fila(QStringLiteral("mobe_sueldos_y_salarios"), QStringLiteral("idano"), p.idano);
+    QCOMPARE(fila.value(QStringLiteral("cargo")).toString(), QStringLiteral("Hornera"));
 }
 
 void TestPasoCostes::storedNetPayRecomputesTheRowAndTheNoticeHides()
