@@ -193,7 +193,10 @@ IntroducirDatosFRM1::IntroducirDatosFRM1(std::unique_ptr<EntradaPlan> entrada, Q
     d->conectar();
 }
 
-IntroducirDatosFRM1::~IntroducirDatosFRM1() = default;
+IntroducirDatosFRM1::~IntroducirDatosFRM1()
+{
+    QObject::disconnect(d->alSalirDeCaja);
+}
 
 EntradaPlan &IntroducirDatosFRM1::entrada()
 {
@@ -507,8 +510,27 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     return p;
 }
 
+void IntroducirDatosFRM1::Datos::guardarAlSalirDeCaja(QWidget *antes)
+{
+    if (guardandoCaja || !antes || !q->isAncestorOf(antes) || RunGuard::held())
+        return;
+    const bool enlazada = std::any_of(enlaces.begin(), enlaces.end(), [antes](const data::FieldBinding *b) {
+        QWidget *caja = b->box();
+        return caja && (caja == antes || caja->isAncestorOf(antes));
+    });
+    if (!enlazada || !entrada->datos().hasCurrentRow()
+        || entrada->datos().editMode() == data::Recordset::EditMode::None)
+        return;
+    // A failed save tells it once; the focus its message takes saves nothing.
+    guardandoCaja = true;
+    intentar([&] { entrada->guardarDatos(); });
+    guardandoCaja = false;
+}
+
 void IntroducirDatosFRM1::Datos::conectar()
 {
+    alSalirDeCaja = QObject::connect(qApp, &QApplication::focusChanged, q,
+                                     [this](QWidget *antes, QWidget *) { guardarAlSalirDeCaja(antes); });
     QObject::connect(pasos, &QTabWidget::currentChanged, q, [this](int destino) {
         if (revirtiendo)
             return;

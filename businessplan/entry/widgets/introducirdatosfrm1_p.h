@@ -132,6 +132,9 @@ struct IntroducirDatosFRM1::Datos
     std::vector<data::FieldBinding *> enlaces;
     int pasoActual = 0;
     bool revirtiendo = false;
+    bool guardandoCaja = false;
+    // Cut as the window is destroyed: the hiding its base does moves the focus.
+    QMetaObject::Connection alSalirDeCaja;
     QTimer *vigilaCalculo = nullptr;
 
     void construir();
@@ -149,6 +152,9 @@ struct IntroducirDatosFRM1::Datos
                             const QString &formato);
     QLabel *etiqueta(QWidget *padre, const QString &texto, int left, int top, int width, int height);
     void conectar();
+    // The plan row written as the keyboard leaves one of its boxes, so that
+    // what was typed is not held until the window closes.
+    void guardarAlSalirDeCaja(QWidget *antes);
     void cargar();
     void enlazar();
     void CargarImagenes();

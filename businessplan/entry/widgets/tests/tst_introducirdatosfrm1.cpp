@@ -204,6 +204,7 @@ private Q_SLOTS:
     void openingMakesOnePlanRowAndListsEachTermOnce();
     void anotherModelOpensOnItsFirstStep();
     void openingPutsTheKeyboardOnTheFirstField();
+    void boxesAreStoredAsTheKeyboardLeavesThem();
     void helpBandTakesNoTyping();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
@@ -336,6 +337,42 @@ void TestIntroducirDatosFRM1::openingPutsTheKeyboardOnTheFirstField()
     QTRY_COMPARE(QApplication::focusWidget(), valoradora);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Asesores Pisuerga"));
     QCOMPARE(valoradora->text(), QStringLiteral("Asesores Pisuerga"));
+}
+
+// What is typed in a box of the plan row is in the database once the
+// keyboard leaves the box, with the window still open (a program that ends
+// before its window closes keeps it): a text, a tax rate, and the margin of
+// step 1 reached by Ctrl+PgDown.
+void TestIntroducirDatosFRM1::boxesAreStoredAsTheKeyboardLeavesThem()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    const auto guardado = [&mundo](const char *columna) {
+        return mundo.valor(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(QLatin1String(columna)),
+                           { IdAno });
+    };
+    auto *valoradora = control<QLineEdit>(*v, QStringLiteral("empresavaloradora"));
+    QTRY_COMPARE(QApplication::focusWidget(), valoradora);
+    QTest::keyClicks(valoradora, QStringLiteral("Gestoria Najerilla"));
+    QTest::keyClick(valoradora, Qt::Key_Tab);
+    QCOMPARE(guardado("empresavaloradora").toString(), QStringLiteral("Gestoria Najerilla"));
+    QWidget *tasa = caja(*v, QStringLiteral("tasa_impositiva"));
+    QVERIFY(tasa);
+    tasa->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(tasa, QStringLiteral("15"));
+    QTest::keyClick(tasa, Qt::Key_Tab);
+    QCOMPARE(guardado("tasa_impositiva").toDouble(), 15.0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), 1);
+    QWidget *margen = v->pasoCostes().margen_contribucion();
+    margen->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(margen, QStringLiteral("62"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(guardado("margen_contribucion").toDouble(), 62.0);
+    for (const QString &t : mundo.mensajes().texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
 }
 
 // Keys typed into the help band, also by one with the right to store help
