@@ -76,7 +76,8 @@ constexpr Paso Pasos[] = {
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp change the tab of the
 // innermost step holding the keyboard, as in any tab widget, also from a
 // combo box (which takes Ctrl+PgDown as a value). Ctrl+PgDown and Ctrl+PgUp
-// also from a box or a button (Qt's tab widget takes only Ctrl+Tab). In a
+// also from a box or a button (Qt's tab widget takes only Ctrl+Tab). Past
+// the last sub-step, or before the first, they go on to the steps. In a
 // grid Ctrl+PgDown and Ctrl+PgUp change it, while Ctrl+Tab stays the suite's
 // way out of the grid (Tab goes from cell to cell there). A text box keeps
 // Qt's own handling.
@@ -121,7 +122,13 @@ protected:
                 break;
             }
         const int n = pestanas->count();
-        pestanas->setCurrentIndex((pestanas->currentIndex() + sentido + n) % n);
+        const int destino = pestanas->currentIndex() + sentido;
+        // Past the last sub-step (or before the first): the next step (or the
+        // one before), as the user reads them.
+        if (pestanas != &m_pasos && (destino < 0 || destino >= n))
+            pestanas = &m_pasos;
+        const int total = pestanas->count();
+        pestanas->setCurrentIndex((pestanas->currentIndex() + sentido + total) % total);
         return true;
     }
 

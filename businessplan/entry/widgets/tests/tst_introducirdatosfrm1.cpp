@@ -1378,6 +1378,11 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid_data()
     // The staff grid sits in the sub-steps of step 1: they change, as the
     // innermost tabs do.
     QTest::newRow("sub-step grid, Ctrl+PgDown") << 1 << "sueldosgrid" << int(Qt::Key_PageDown) << ctrl << 1 << 1;
+    // Past the last sub-step or before the first, the steps go on.
+    QTest::newRow("last sub-step, Ctrl+PgDown goes on to step 2")
+        << 1 << "TributosGrid" << int(Qt::Key_PageDown) << ctrl << 2 << -1;
+    QTest::newRow("first sub-step, Ctrl+PgUp goes back to the initial data")
+        << 1 << "sueldosgrid" << int(Qt::Key_PageUp) << ctrl << 0 << -1;
     // From a box too, which Qt's tab widget leaves to Ctrl+Tab; above the
     // sub-steps it is the steps'.
     QTest::newRow("box, Ctrl+PgDown") << 0 << "tasa_impositiva" << int(Qt::Key_PageDown) << ctrl << 1 << -1;
@@ -1422,6 +1427,13 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
         if (rejilla->model()->rowCount() > 0)
             rejilla->setCurrentIndex(rejilla->model()->index(0, 1));
         w = rejilla;
+    }
+    // The sub-step that holds it is shown first.
+    for (QWidget *p = w; p && p != v.get(); p = p->parentWidget()) {
+        QWidget *pila = p->parentWidget();
+        auto *t = pila ? qobject_cast<QTabWidget *>(pila->parentWidget()) : nullptr;
+        if (t && t != pasos(*v) && t->indexOf(p) >= 0)
+            t->setCurrentIndex(t->indexOf(p));
     }
     w->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(w->hasFocus());
