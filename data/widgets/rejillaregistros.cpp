@@ -313,6 +313,21 @@ RejillaRegistros::Columna &RejillaRegistros::columnaEditable(int c)
     return m_columnas[c];
 }
 
+bool RejillaRegistros::enfocarFila(int fila)
+{
+    QAbstractItemModel *m = model();
+    if (!m || fila < 0 || fila >= m->rowCount())
+        return false;
+    int columna = 0;
+    while (columna < m->columnCount() && isColumnHidden(columna))
+        ++columna;
+    if (columna >= m->columnCount())
+        return false;
+    setCurrentIndex(m->index(fila, columna));
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void RejillaRegistros::setColumnaSoloLectura(int columna, bool soloLectura)
 {
     columnaEditable(columna).soloLectura = soloLectura;

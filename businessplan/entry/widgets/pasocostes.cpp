@@ -488,16 +488,9 @@ void PasoCostes::anadirTrabajadorClick()
     if (!anadido)
         return;
     // The keyboard goes to the new row's first column, ready for its data.
-    QAbstractItemModel *modelo = d->sueldos->model();
     const int actual = d->entrada.sueldos().currentRow();
-    const int fila = actual >= 0 && actual < modelo->rowCount() ? actual : modelo->rowCount() - 1;
-    int columna = 0;
-    while (columna < modelo->columnCount() && d->sueldos->isColumnHidden(columna))
-        ++columna;
-    if (fila < 0 || columna >= modelo->columnCount())
-        return;
-    d->sueldos->setCurrentIndex(modelo->index(fila, columna));
-    d->sueldos->setFocus(Qt::OtherFocusReason);
+    const int filas = d->sueldos->model()->rowCount();
+    d->sueldos->enfocarFila(actual >= 0 && actual < filas ? actual : filas - 1);
 }
 
 void PasoCostes::eliminarTrabajadorClick()

@@ -431,9 +431,13 @@ void PasoInversion::AnadirActivoFijo_Click()
 {
     bool anadida = false;
     intentar([&] { anadida = businessplan::AnadirActivoFijo(d->entrada); });
-    // The new row is current with its element's name.
-    if (anadida)
+    // The new row is current with its element's name, and holds the keyboard.
+    if (anadida) {
         filaActualCambiada();
+        const int actual = d->entrada.presupuestoActivoFijo().currentRow();
+        const int filas = d->rejilla->model()->rowCount();
+        d->rejilla->enfocarFila(actual >= 0 && actual < filas ? actual : filas - 1);
+    }
 }
 
 void PasoInversion::EliminarActivoFijo_Click()

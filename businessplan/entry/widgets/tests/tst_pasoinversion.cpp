@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -140,6 +141,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void pageHoldsItsControlsAndTheFundingInputs();
     void addTakesTheCurrentElementWithoutTotals();
+    void addPutsTheKeyboardOnTheNewRow();
     void descriptionFollowsTheRowAndIsStoredOnLeaving();
     void storedAmountComputesTheRowAndAsksForTotals();
     void storedPeriodIsKeptWithinTheRowsBounds();
@@ -236,6 +238,27 @@ void TestPasoInversion::addTakesTheCurrentElementWithoutTotals()
     QCOMPARE(p.paso->frame2()->text(), QStringLiteral("Descripción para ") + kAplicaciones);
     QVERIFY(p.paso->TDBText1()->isEnabled());
     QCOMPARE(p.m.mensajes().texts(), QStringList());
+}
+
+// After "Añadir" the keyboard is in the grid, on the new row's first shown
+// column, also when rows were there before.
+void TestPasoInversion::addPutsTheKeyboardOnTheNewRow()
+{
+    Pagina p(*m_mundo);
+    ABRIR(p);
+    p.paso->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.paso.get()));
+    for (const QString &elemento : { kAplicaciones, kMaquinaria }) {
+        p.paso->AnadirActivoFijo()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(p.anadir(elemento));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.rejilla()));
+        const QModelIndex actual = p.rejilla()->currentIndex();
+        QCOMPARE(actual.row(), p.rs().currentRow());
+        QVERIFY(!p.rejilla()->isColumnHidden(actual.column()));
+        for (int c = 0; c < actual.column(); ++c)
+            QVERIFY(p.rejilla()->isColumnHidden(c));
+        QCOMPARE(p.rs().value(u"concepto").toString(), elemento);
+    }
 }
 
 void TestPasoInversion::descriptionFollowsTheRowAndIsStoredOnLeaving()
