@@ -62,19 +62,23 @@ protected:
         } else if (QApplication::activeWindow() == w
                    || (!QApplication::activeWindow() && !orden.isEmpty() && orden.last() == w)) {
             // The window under it takes the activation once it is gone,
-            // unless one shown meanwhile took it.
+            // unless one shown meanwhile took it. The windows it was opened
+            // from are kept now: it may be deleted with its owner by then.
             const quint64 antes = mostradas;
             QPointer<QWidget> ido(w);
-            QTimer::singleShot(0, this, [this, ido, antes] {
-                if (mostradas != antes || !ido || mostrada(ido))
+            QList<QPointer<QWidget>> origen;
+            for (QWidget *p = w->parentWidget(); p; p = p->window()->parentWidget())
+                origen.append(p->window());
+            QTimer::singleShot(0, this, [this, ido, origen, antes] {
+                if (mostradas != antes || mostrada(ido))
                     return;
                 QWidget *activa = QApplication::activeWindow();
                 if (activa && activa != ido && mostrada(activa))
                     return;
                 QWidget *debajo = nullptr;
-                for (QWidget *p = ido->parentWidget(); p && !debajo; p = p->parentWidget())
-                    if (mostrada(p->window()))
-                        debajo = p->window();
+                for (const QPointer<QWidget> &p : origen)
+                    if (!debajo && mostrada(p))
+                        debajo = p;
                 if (!debajo)
                     debajo = reciente();
                 if (debajo && debajo != ido) {

@@ -181,6 +181,9 @@ void TestWidgetMessages::windowsStayInTheirOrder_data()
     QTest::newRow("report closed") << "cerrar informe" << "lista";
     QTest::newRow("report closed, then the list") << "cerrar informe y lista" << "principal";
     QTest::newRow("report hidden") << "ocultar informe" << "lista";
+    // The report goes while its viewer, a window of its own, is active:
+    // both hide and are deleted before the activation moves.
+    QTest::newRow("report closed from its viewer") << "visor, cerrar informe" << "lista";
     // A window shown meanwhile keeps the activation it took.
     QTest::newRow("report closed as another opens") << "cerrar y abrir" << "nueva";
 }
@@ -246,6 +249,19 @@ void TestWidgetMessages::windowsStayInTheirOrder()
             QTRY_COMPARE(QApplication::activeWindow(), lista);
             lista->close();
         }
+    } else if (caso == u"visor, cerrar informe") {
+        informe->setAttribute(Qt::WA_DeleteOnClose);
+        auto *visor = new QWidget(informe, Qt::Tool);
+        visor->setObjectName(QStringLiteral("visor"));
+        visor->setAttribute(Qt::WA_DeleteOnClose);
+        visor->setGeometry(140, 140, 300, 200);
+        auto *salir = new QLineEdit(visor);
+        QVERIFY(activar(informe));
+        QVERIFY(activar(visor));
+        salir->setFocus();
+        QPointer<QWidget> ido(informe);
+        QTimer::singleShot(0, informe, [informe] { informe->close(); });
+        QTRY_VERIFY(!ido);
     } else if (caso == u"ocultar informe") {
         QVERIFY(activar(informe));
         informe->hide();
