@@ -519,19 +519,36 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
 
 void IntroducirDatosFRM1::Datos::guardarAlSalirDeCaja(QWidget *antes)
 {
-    if (guardandoCaja || !antes || !q->isAncestorOf(antes) || RunGuard::held())
+    if (guardandoCaja || falloAlSalir || !antes || !q->isAncestorOf(antes) || RunGuard::held())
         return;
     const bool enlazada = std::any_of(enlaces.begin(), enlaces.end(), [antes](const data::FieldBinding *b) {
         QWidget *caja = b->box();
         return caja && (caja == antes || caja->isAncestorOf(antes));
     });
-    if (!enlazada || !entrada->datos().hasCurrentRow()
-        || entrada->datos().editMode() == data::Recordset::EditMode::None)
+    if (!enlazada || !entrada->datos().hasCurrentRow())
+        return;
+    ceroSiVacia(antes);
+    if (entrada->datos().editMode() == data::Recordset::EditMode::None)
         return;
     // A failed save tells it once; the focus its message takes saves nothing.
     guardandoCaja = true;
-    intentar([&] { entrada->guardarDatos(); });
+    bool guardado = false;
+    intentar([&] { guardado = entrada->guardarDatos(); });
+    falloAlSalir = !guardado;
     guardandoCaja = false;
+}
+
+void IntroducirDatosFRM1::Datos::ceroSiVacia(QWidget *w)
+{
+    const auto *caja = qobject_cast<const common::NumberBox *>(w);
+    data::Recordset &fila = entrada->datos();
+    if (!caja || !caja->isNull() || caja->displayFormat().section(u';', 2, 2) != u"Null"
+        || !fila.hasCurrentRow())
+        return;
+    for (const data::FieldBinding *b : enlaces) {
+        if (b->box() == caja && b->recordset() == &fila && common::isMissingValue(fila.value(b->field())))
+            fila.setValue(b->field(), 0.0);
+    }
 }
 
 void IntroducirDatosFRM1::Datos::conectar()
@@ -1069,7 +1086,10 @@ bool IntroducirDatosFRM1::Datos::guardarAlCerrar()
     common::Xel::ProcesarEventos();
     const bool guardado = common::trappedWithPrefix(
                               mensajes, u"Error al guardar los datos del plan: ", false,
-                              [&] { return !entrada->datos().hasCurrentRow() || entrada->guardarDatos(); })
+                              [&] {
+                                  ceroSiVacia(QApplication::focusWidget());
+                                  return !entrada->datos().hasCurrentRow() || entrada->guardarDatos();
+                              })
         && common::trappedWithPrefix(mensajes, u"Error al guardar la descripción: ", false,
                                      [&] { return entrada->guardarDescripcion(); })
         // The staff, service and tax rows whose save failed as they were typed.

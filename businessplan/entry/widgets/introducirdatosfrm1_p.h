@@ -133,6 +133,10 @@ struct IntroducirDatosFRM1::Datos
     int pasoActual = 0;
     bool revirtiendo = false;
     bool guardandoCaja = false;
+    // A save on leaving a box failed: what is typed stays held for the
+    // close, which tries again and asks, so that moving from box to box does
+    // not repeat the message.
+    bool falloAlSalir = false;
     // Cut as the window is destroyed: the hiding its base does moves the focus.
     QMetaObject::Connection alSalirDeCaja;
     QTimer *vigilaCalculo = nullptr;
@@ -155,6 +159,10 @@ struct IntroducirDatosFRM1::Datos
     // The plan row written as the keyboard leaves one of its boxes, so that
     // what was typed is not held until the window closes.
     void guardarAlSalirDeCaja(QWidget *antes);
+    // A box that shows 0 as an empty box, left empty by the user: its field
+    // of the plan row takes 0, as it looks, not a missing value the run
+    // stops at.
+    void ceroSiVacia(QWidget *caja);
     void cargar();
     void enlazar();
     void CargarImagenes();

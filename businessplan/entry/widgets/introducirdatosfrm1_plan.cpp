@@ -120,6 +120,7 @@ void IntroducirDatosFRM1::Datos::pasadaPlan()
     // A box still being edited gives its value to the row first.
     if (auto *caja = qobject_cast<common::NumberBox *>(q->focusWidget()))
         caja->commitText();
+    ceroSiVacia(q->focusWidget());
     entrada->guardarDatos();
     common::Xel::ProcesarEventos();
     data::Recordset &datos = entrada->datos();

@@ -205,6 +205,8 @@ private Q_SLOTS:
     void anotherModelOpensOnItsFirstStep();
     void openingPutsTheKeyboardOnTheFirstField();
     void boxesAreStoredAsTheKeyboardLeavesThem();
+    void anEmptiedGrowthBoxIsStoredAsZero();
+    void aRefusedSaveOnLeavingIsToldOnceAndKeptForTheClose();
     void helpBandTakesNoTyping();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
@@ -373,6 +375,70 @@ void TestIntroducirDatosFRM1::boxesAreStoredAsTheKeyboardLeavesThem()
     QCOMPARE(guardado("margen_contribucion").toDouble(), 62.0);
     for (const QString &t : mundo.mensajes().texts())
         QVERIFY2(!t.startsWith(QStringLiteral("Error")), qPrintable(t));
+}
+
+// A growth box shows 0 as an empty box: emptied by the user it stores 0, as
+// it looks, not a missing value that would stop the plan's run at its year.
+void TestIntroducirDatosFRM1::anEmptiedGrowthBoxIsStoredAsZero()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, 3);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), 3);
+    const auto guardado = [&mundo] {
+        return mundo.valor(QStringLiteral("SELECT generales1 FROM mobe_datos WHERE idano = ?"), { IdAno });
+    };
+    common::NumberBox *generales = caja(*v, QStringLiteral("c51(14)"));
+    QVERIFY(generales);
+    generales->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(generales, QStringLiteral("3"));
+    QTest::keyClick(generales, Qt::Key_Tab);
+    QCOMPARE(guardado().toDouble(), 3.0);
+    generales->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(generales, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(generales, Qt::Key_Backspace);
+    QTest::keyClick(generales, Qt::Key_Tab);
+    const QVariant vacio = guardado();
+    QVERIFY2(!vacio.isNull(), "an emptied growth box stored a missing value");
+    QCOMPARE(vacio.toDouble(), 0.0);
+    QCOMPARE(generales->text(), QString());
+}
+
+// A database that refuses the plan row: leaving the typed box tells it once;
+// moving on through the boxes tells nothing more and loses nothing: what was
+// typed stays held, and the close stores it once writing works again.
+void TestIntroducirDatosFRM1::aRefusedSaveOnLeavingIsToldOnceAndKeptForTheClose()
+{
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo, true);
+    PreguntaDelCierre mensajes;
+    auto v = abiertaYActiva(mundo, &mensajes);
+    QVERIFY(v);
+    clicPaso(*v, 3);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), 3);
+    const auto errores = [&mensajes] {
+        int n = 0;
+        for (const QString &t : mensajes.texts())
+            n += t.contains(QStringLiteral("Error en UPDATE: ")) ? 1 : 0;
+        return n;
+    };
+    QVERIFY(prohibirEscritura(mundo, true));
+    mensajes.clear();
+    common::NumberBox *ventas = caja(*v, QStringLiteral("ventas_mensuales"));
+    QVERIFY(entrarYTeclear(ventas, QStringLiteral("777")));
+    QTest::keyClick(ventas, Qt::Key_Tab);
+    QCOMPARE(errores(), 1);
+    common::NumberBox *generales = caja(*v, QStringLiteral("c51(14)"));
+    QVERIFY(entrarYTeclear(generales, QStringLiteral("2")));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(errores(), 1);
+    QVERIFY(prohibirEscritura(mundo, false));
+    QVERIFY(cierraSinPreguntar(*v, mensajes));
+    QCOMPARE(delPlan(mundo, QStringLiteral("ventas_mensuales")).toDouble(), 777.0);
+    QCOMPARE(delPlan(mundo, QStringLiteral("generales1")).toDouble(), 2.0);
 }
 
 // Keys typed into the help band, also by one with the right to store help
