@@ -85,22 +85,10 @@ bool encode(const QImage &image, QIODevice *device, const char *format)
     return writer.write(image);
 }
 
-quint32 crc32(QByteArrayView data)
+// The PNG chunk's check value: zlib's CRC-32.
+quint32 crcDe(QByteArrayView data)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t {};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char b : data)
-        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return quint32(::crc32(0L, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size())));
 }
 
 QByteArray bigEndian32(quint32 v)
@@ -117,7 +105,7 @@ void appendChunk(QByteArray &out, Chunk type, const QByteArray &data)
     const QByteArray typed = bigEndian32(type) + data;
     out += bigEndian32(quint32(data.size()));
     out += typed;
-    out += bigEndian32(crc32(typed));
+    out += bigEndian32(crcDe(typed));
 }
 
 // A chart picture as PNG: the pixels, their density and nothing else, at
@@ -194,7 +182,7 @@ QByteArray fastPng(const QImage &image)
         return {};
     const QByteArray size = bigEndian32(quint32(out.size() - chunk - 8));
     std::memcpy(out.data() + chunk, size.constData(), 4);
-    out += bigEndian32(crc32(QByteArrayView(out).sliced(chunk + 4)));
+    out += bigEndian32(crcDe(QByteArrayView(out).sliced(chunk + 4)));
     appendChunk(out, End, {});
     return out;
 }

@@ -103,20 +103,6 @@ void escribirTexto(QXmlStreamWriter &w, const QString &texto)
     volcar();
 }
 
-// A picture paragraph of the main text with a caption, or a paragraph typed
-// between the two: it keeps with the next, so that the caption starts no
-// page alone (the pages keep them together too).
-bool antesDeSuPie(const QTextBlock &b)
-{
-    // The picture is b or one of the few paragraphs before it.
-    QTextBlock t = b;
-    for (int k = 0; k < 4 && t.isValid(); ++k, t = t.previous()) {
-        if (const QTextBlock pie = pieDeImagen(t); pie.isValid())
-            return pie.position() > b.position();
-    }
-    return false;
-}
-
 class EscritorOdf
 {
 public:

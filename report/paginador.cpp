@@ -272,6 +272,17 @@ QTextBlock pieDeImagen(const QTextBlock &b)
     return esPie(t) ? t : QTextBlock();
 }
 
+bool antesDeSuPie(const QTextBlock &b)
+{
+    // The picture is b or one of the few paragraphs before it.
+    QTextBlock t = b;
+    for (int k = 0; k <= MaxEscritosAntesDelPie && t.isValid(); ++k, t = t.previous()) {
+        if (const QTextBlock pie = pieDeImagen(t); pie.isValid())
+            return pie.position() > b.position();
+    }
+    return false;
+}
+
 namespace {
 
 // From the top of the paragraph's first line to the bottom of its last,

@@ -23,6 +23,9 @@ QImage &dispositivo96();
 // picture; invalid when it has none. The pages and the saved documents keep
 // the picture on the page where its caption starts.
 QTextBlock pieDeImagen(const QTextBlock &b);
+// A picture paragraph with a caption, or a paragraph typed between the two:
+// it keeps with the next one in the saved documents too.
+bool antesDeSuPie(const QTextBlock &b);
 
 // The pages of an editor's document: each section laid out at its own text
 // width and page height, with its page breaks. The layout is made on the

@@ -313,11 +313,14 @@ RejillaRegistros::Columna &RejillaRegistros::columnaEditable(int c)
     return m_columnas[c];
 }
 
-bool RejillaRegistros::enfocarFila(int fila)
+bool RejillaRegistros::enfocarFilaActual()
 {
     QAbstractItemModel *m = model();
-    if (!m || fila < 0 || fila >= m->rowCount())
+    if (!m || m->rowCount() == 0)
         return false;
+    const auto *registros = qobject_cast<const RecordsetModel *>(m);
+    const int actual = registros && registros->recordset() ? registros->recordset()->currentRow() : -1;
+    const int fila = actual >= 0 && actual < m->rowCount() ? actual : m->rowCount() - 1;
     int columna = 0;
     while (columna < m->columnCount() && isColumnHidden(columna))
         ++columna;

@@ -34,9 +34,10 @@ public:
     bool editando() const { return state() == EditingState; }
     // The open cell editor; null when none.
     QWidget *editorAbierto() const;
-    // The keyboard on the row's first shown column (a row just added, ready
-    // for its data); false when the row or such a column does not exist.
-    bool enfocarFila(int fila);
+    // The keyboard on the first shown column of its recordset's current row
+    // (a row just added, ready for its data), else of the last row; false
+    // without rows or such a column.
+    bool enfocarFilaActual();
 
     // The background of shown read-only columns.
     static QColor colorSoloLectura();

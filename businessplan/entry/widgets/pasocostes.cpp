@@ -488,9 +488,7 @@ void PasoCostes::anadirTrabajadorClick()
     if (!anadido)
         return;
     // The keyboard goes to the new row's first column, ready for its data.
-    const int actual = d->entrada.sueldos().currentRow();
-    const int filas = d->sueldos->model()->rowCount();
-    d->sueldos->enfocarFila(actual >= 0 && actual < filas ? actual : filas - 1);
+    d->sueldos->enfocarFilaActual();
 }
 
 void PasoCostes::eliminarTrabajadorClick()

@@ -434,9 +434,7 @@ void PasoInversion::AnadirActivoFijo_Click()
     // The new row is current with its element's name, and holds the keyboard.
     if (anadida) {
         filaActualCambiada();
-        const int actual = d->entrada.presupuestoActivoFijo().currentRow();
-        const int filas = d->rejilla->model()->rowCount();
-        d->rejilla->enfocarFila(actual >= 0 && actual < filas ? actual : filas - 1);
+        d->rejilla->enfocarFilaActual();
     }
 }
 
