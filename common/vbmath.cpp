@@ -228,19 +228,9 @@ double vbDivide(double a, double b)
     return checked(a / b);
 }
 
-double vbAdd(double a, double b)
+void throwOverflow()
 {
-    return checked(a + b);
-}
-
-double vbSubtract(double a, double b)
-{
-    return checked(a - b);
-}
-
-double vbMultiply(double a, double b)
-{
-    return checked(a * b);
+    throw VbError::overflow();
 }
 
 } // namespace common

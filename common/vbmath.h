@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cmath>
+
 namespace common {
 
 // Rounds x to `decimals` places with a half going to the even neighbour,
@@ -58,8 +60,19 @@ double Fix(double x);
 // non-zero amount divided by zero is a division-by-zero error, zero divided
 // by zero and any result out of range are an overflow error.
 double vbDivide(double a, double b);
-double vbAdd(double a, double b);
-double vbSubtract(double a, double b);
-double vbMultiply(double a, double b);
+
+// Throws the overflow error; out of line so that the checks below stay small.
+[[noreturn]] void throwOverflow();
+
+// In the header: the statements' totals add thousands of amounts per experiment.
+inline double vbChecked(double r)
+{
+    if (!std::isfinite(r)) [[unlikely]]
+        throwOverflow();
+    return r;
+}
+inline double vbAdd(double a, double b) { return vbChecked(a + b); }
+inline double vbSubtract(double a, double b) { return vbChecked(a - b); }
+inline double vbMultiply(double a, double b) { return vbChecked(a * b); }
 
 } // namespace common

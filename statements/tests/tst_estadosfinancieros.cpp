@@ -6,6 +6,7 @@
 #include "common/vberror.h"
 #include "statements/estadosanuales.h"
 #include "statements/keyedcollection.h"
+#include "statements/sumas.h"
 #include "statements/tests/support/vberrorof.h"
 
 #include <QtTest>
@@ -203,6 +204,9 @@ void TestEstadosFinancieros::totalesQueAmparanUnDesbordamiento()
     b.activo.Activo_Corriente.Periodificaciones = kEnorme;
     QCOMPARE(vbErrorOf([&] { b.activo.Activo_Corriente.total(); }), int(common::VbError::Overflow));
     QCOMPARE(vbErrorOf([&] { b.Total_Activo(); }), int(common::VbError::Overflow));
+    // A partial sum out of range overflows though a later amount would bring it back.
+    QCOMPARE(vbErrorOf([] { statements::suma({ kEnorme, kEnorme, -kEnorme }); }),
+             int(common::VbError::Overflow));
 }
 
 void TestEstadosFinancieros::resultadosDeLaCuenta()
