@@ -566,7 +566,7 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,255"
         << "3,70 3,71 3,72 3,196 3,241 3,258"
         << "el resultado de explotación (BAII) del escenario más probable pasa de los "
-           "12.500,00 € registrados en el año @ano_n@ a una pérdida de -3.250,50 € en el año @ano_n+1@. "
+           "12.500,00 € registrados en el año @ano_n@ a un resultado negativo de -3.250,50 € en el año @ano_n+1@. "
            "El año se cierra con pérdida de explotación"
         << conMinimo("40,00");
     QTest::newRow("operating profit of N+1, loss in N+2, no target")
@@ -574,20 +574,20 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,259"
         << "3,199 3,245 3,256"
         << "pasa de los 800,00 € estimados para el año @ano_n+1@ "
-           "a una pérdida de -1.200,00 € en el año @ano_n+2@"
+           "a un resultado negativo de -1.200,00 € en el año @ano_n+2@"
         << sinMinimoBaii;
     QTest::newRow("operating loss of N+2, profit in N+3, target set")
         << "BAII_ESTIMADA_ANO_N+2=-4000; BAII_ESTIMADA_ANO_N+3=2500; PROB_CUMPLIMIENTO_BAII_ANO3=100"
         << "3,263"
         << "3,82 3,83 3,84 3,222 3,266"
-        << "pasa de una pérdida de -4.000,00 € estimada para el año @ano_n+2@ "
+        << "pasa de un resultado negativo de -4.000,00 € estimado para el año @ano_n+2@ "
            "a un beneficio de 2.500,00 € en el año @ano_n+3@. El año se cierra con beneficio de explotación"
         << conMinimo("100,00");
     QTest::newRow("operating loss of N, profit in N+1, no target")
         << "OBJETIVO_FIJADO_BAII_ANO1=0; BAII_ANO_N=-8647.35; BAII_ESTIMADA_ANO_N+1=1500"
         << "3,264"
         << "3,194 3,226 3,261"
-        << "pasa de una pérdida de -8.647,35 € registrada en el año @ano_n@ "
+        << "pasa de un resultado negativo de -8.647,35 € registrado en el año @ano_n@ "
            "a un beneficio de 1.500,00 € en el año @ano_n+1@"
         << sinMinimoBaii;
     QTest::newRow("net profit of N, loss in N+1, no target")
@@ -595,7 +595,7 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,270"
         << "3,205 3,250 3,267"
         << "el resultado del ejercicio del escenario más probable pasa de los 16.482,45 € "
-           "registrados en el año @ano_n@ a una pérdida de -2.000,00 € en el año @ano_n+1@. "
+           "registrados en el año @ano_n@ a un resultado negativo de -2.000,00 € en el año @ano_n+1@. "
            "El año se cierra en pérdidas"
         << sinMinimoBn;
     QTest::newRow("net profit of N+2, loss in N+3, target set")
@@ -603,20 +603,20 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,269"
         << "3,127 3,128 3,129 3,211 3,249 3,272"
         << "pasa de los 300,00 € estimados para el año @ano_n+2@ "
-           "a una pérdida de -700,00 € en el año @ano_n+3@"
+           "a un resultado negativo de -700,00 € en el año @ano_n+3@"
         << conMinimo("20,00");
     QTest::newRow("net loss of N, profit in N+1, target set")
         << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+1=950; PROB_CUMPLIMIENTO_BN_ANO1=75"
         << "3,273"
         << "3,103 3,104 3,105 3,203 3,223 3,276"
-        << "pasa de una pérdida de -16.482,45 € registrada en el año @ano_n@ "
+        << "pasa de un resultado negativo de -16.482,45 € registrado en el año @ano_n@ "
            "a un beneficio de 950,00 € en el año @ano_n+1@. El año se cierra con beneficio"
         << conMinimo("75,00");
     QTest::newRow("net loss of N+1, profit in N+2, no target")
         << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=-50; BN_ESTIMADA_ANO_N+2=50"
         << "3,277"
         << "3,206 3,224 3,274"
-        << "pasa de una pérdida de -50,00 € estimada para el año @ano_n+1@ "
+        << "pasa de un resultado negativo de -50,00 € estimado para el año @ano_n+1@ "
            "a un beneficio de 50,00 € en el año @ano_n+2@"
         << sinMinimoBn;
 
@@ -626,13 +626,13 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,279"
         << "3,63 3,239"
         << "el resultado de explotación (BAII) pasa de los 10,00 € registrados en el año @ano_n@ "
-           "a una pérdida de -5,00 € en el año @ano_n+3@"
+           "a un resultado negativo de -5,00 € en el año @ano_n+3@"
         << QString();
     QTest::newRow("operating loss of N, profit of N+3")
         << "BAII_ANO_N=-10; BAII_ESTIMADA_ANO_N+3=5"
         << "3,280"
         << "3,61 3,232"
-        << "pasa de una pérdida de -10,00 € registrada en el año @ano_n@ "
+        << "pasa de un resultado negativo de -10,00 € registrado en el año @ano_n@ "
            "a un beneficio de 5,00 € en el año @ano_n+3@"
         << QString();
     QTest::newRow("net profit of N, loss of N+3")
@@ -640,12 +640,12 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,281"
         << "3,102 3,240"
         << "el resultado del ejercicio pasa de los 66.000,00 € registrados en @ano_n@ "
-           "a una pérdida de -12.000,00 € en @ano_n+3@"
+           "a un resultado negativo de -12.000,00 € en @ano_n+3@"
         << QString();
     QTest::newRow("net loss of N, profit of N+3") << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+3=3000"
                                                   << "3,282"
                                                   << "3,100 3,233"
-                                                  << "pasa de una pérdida de -16.482,45 € registrada en "
+                                                  << "pasa de un resultado negativo de -16.482,45 € registrado en "
                                                      "@ano_n@ a un beneficio de 3.000,00 € en @ano_n+3@"
                                                   << QString();
 
@@ -655,26 +655,26 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,283"
         << "3,175 3,253"
         << "el resultado de explotación (BAII) del año @ano_n+3@ pasa de los 100,00 € "
-           "de la proyección sin el plan a una pérdida de -300,00 €"
+           "de la proyección sin el plan a un resultado negativo de -300,00 €"
         << QString();
     QTest::newRow("the plan turns the operating loss into a profit")
         << "tipo=2; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=300"
         << "3,284"
         << "3,173 3,235"
-        << "pasa de una pérdida de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
         << QString();
     QTest::newRow("the plan turns the net profit into a loss")
         << "tipo=3; BN_ESTIMADA_ANO_N+3=100; BN_ESTIMADA_ANO_N+3_inversion=-300"
         << "3,285"
         << "3,181 3,254"
         << "el resultado del ejercicio del año @ano_n+3@ pasa de los 100,00 € "
-           "de la proyección sin el plan a una pérdida de -300,00 €"
+           "de la proyección sin el plan a un resultado negativo de -300,00 €"
         << QString();
     QTest::newRow("the plan turns the net loss into a profit")
         << "tipo=1; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=300"
         << "3,286"
         << "3,179 3,236"
-        << "pasa de una pérdida de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
         << QString();
 
     // Nil on either side is no change of sign.
@@ -695,28 +695,28 @@ void TestCorvane2008::cambioDeSigno_data()
         << "BAII_ANO_N=0; BAII_ESTIMADA_ANO_N+1=-2400; PROB_CUMPLIMIENTO_BAII_ANO1=30"
         << "3,255"
         << "3,70 3,71 3,72 3,241"
-        << "pasa de los 0,00 € registrados en el año @ano_n@ a una pérdida de -2.400,00 € en el año "
+        << "pasa de los 0,00 € registrados en el año @ano_n@ a un resultado negativo de -2.400,00 € en el año "
            "@ano_n+1@. El año se cierra con pérdida de explotación"
         << conMinimo("30,00");
     QTest::newRow("net result nil in N+1, a loss in N+2, no target")
         << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=0; BN_ESTIMADA_ANO_N+2=-900"
         << "3,271"
         << "3,208 3,251"
-        << "pasa de los 0,00 € estimados para el año @ano_n+1@ a una pérdida de -900,00 € en el año "
+        << "pasa de los 0,00 € estimados para el año @ano_n+1@ a un resultado negativo de -900,00 € en el año "
            "@ano_n+2@. El año se cierra en pérdidas"
         << sinMinimoBn;
     QTest::newRow("net result nil in N, a loss of N+3")
         << "BN_ANO_N=0; BN_ESTIMADA_ANO_N+3=-5000"
         << "3,281"
         << "3,102 3,240"
-        << "pasa de los 0,00 € registrados en @ano_n@ a una pérdida de -5.000,00 € en @ano_n+3@. "
+        << "pasa de los 0,00 € registrados en @ano_n@ a un resultado negativo de -5.000,00 € en @ano_n+3@. "
            "En los escenarios"
         << QString("tras un año @ano_n@ sin pérdidas");
     QTest::newRow("the plan turns a nil operating result into a loss")
         << "tipo=1; BAII_ESTIMADA_ANO_N+3=0; BAII_ESTIMADA_ANO_N+3_inversion=-300"
         << "3,283"
         << "3,175 3,253"
-        << "pasa de los 0,00 € de la proyección sin el plan a una pérdida de -300,00 €" << QString();
+        << "pasa de los 0,00 € de la proyección sin el plan a un resultado negativo de -300,00 €" << QString();
     QTest::newRow("a net result nil in N, a profit in N+1 is a rise")
         << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=0; BN_ESTIMADA_ANO_N+1=800"
         << "3,203"

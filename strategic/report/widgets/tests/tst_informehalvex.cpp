@@ -739,8 +739,8 @@ void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
         // The run does what the fixture is for.
         QVERIFY2(anoN < 0 && ano1 > 0 && ano3 > 0, qPrintable(raiz));
         const QString primerAno
-            = QStringLiteral("%1 del escenario más probable pasa de una pérdida de %2 € "
-                             "registrada en el año %3 a un beneficio de %4 € en el año %5")
+            = QStringLiteral("%1 del escenario más probable pasa de un resultado negativo de %2 € "
+                             "registrado en el año %3 a un beneficio de %4 € en el año %5")
                   .arg(que, escrita(anoN))
                   .arg(n)
                   .arg(escrita(ano1))
@@ -752,7 +752,7 @@ void TestInformeHalvex::perdidaQueSeVuelveBeneficio()
         QVERIFY2(!texto.contains(subida), qPrintable(subida));
         // N+3 against N, in the section's opening paragraph.
         const QString tendencia
-            = QStringLiteral("pasa de una pérdida de %1 € registrada en %2%3 a un beneficio de %4 € en %5%6")
+            = QStringLiteral("pasa de un resultado negativo de %1 € registrado en %2%3 a un beneficio de %4 € en %5%6")
                   .arg(escrita(anoN))
                   .arg(raiz == u"BAII" ? QStringLiteral("el año ") : QString())
                   .arg(n)
