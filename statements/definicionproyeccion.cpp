@@ -12,6 +12,7 @@
 #include "data/sqlfailure.h"
 #include "data/transactionguard.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -193,15 +194,27 @@ std::vector<Fila> leerFilas(QSqlDatabase &db, qint64 idano)
     return filas;
 }
 
-// The first row whose varkey equals the key, without regard to case.
-const Fila *buscarFila(const std::vector<Fila> &filas, const QString &varKey)
+// The rows by varkey without regard to case, the first row of each key:
+// one look-up per definition, where a search folded every row's key again.
+class IndiceFilas
 {
-    for (const Fila &f : filas) {
-        if (!common::isMissingValue(f[ColVarKey]) && common::textEquals(f[ColVarKey].toString(), varKey))
-            return &f;
+public:
+    explicit IndiceFilas(const std::vector<Fila> &filas)
+    {
+        m_filas.reserve(qsizetype(filas.size()));
+        for (const Fila &f : filas) {
+            if (common::isMissingValue(f[ColVarKey]))
+                continue;
+            const QString clave = common::foldCase(f[ColVarKey].toString());
+            if (!m_filas.contains(clave))
+                m_filas.insert(clave, &f);
+        }
     }
-    return nullptr;
-}
+    const Fila *buscar(const QString &varKey) const { return m_filas.value(common::foldCase(varKey)); }
+
+private:
+    QHash<QString, const Fila *> m_filas;
+};
 
 // A new row for a definition that has none: its current settings, weight 1
 // and status 2.
@@ -425,9 +438,10 @@ void c_Definicion_Proyecciones::CargarDPS(qint64 idano, data::OConexionBasedatos
         // Rows for the definitions that have none, all in one transaction;
         // the keys are taken first (on SQLite they come from this connection).
         std::vector<qint32> sinFila;
+        const IndiceFilas leidas(filas);
         for (qint32 i = 1; i <= total; ++i) {
             const c_Definicion_Proyeccion &d = Item(i);
-            if (!d.VarKey.isEmpty() && !buscarFila(filas, d.VarKey)
+            if (!d.VarKey.isEmpty() && !leidas.buscar(d.VarKey)
                 && std::none_of(sinFila.begin(), sinFila.end(),
                                 [&](qint32 j) { return common::textEquals(Item(j).VarKey, d.VarKey); }))
                 sinFila.push_back(i);
@@ -459,11 +473,12 @@ void c_Definicion_Proyecciones::CargarDPS(qint64 idano, data::OConexionBasedatos
             filas = leerFilas(db, idano);
         }
 
+        const IndiceFilas indice(filas);
         for (qint32 i = 1; i <= total; ++i) {
             c_Definicion_Proyeccion &d = Item(i);
             if (d.VarKey.isEmpty())
                 continue;
-            const Fila *f = buscarFila(filas, d.VarKey);
+            const Fila *f = indice.buscar(d.VarKey);
             if (!f)
                 throw falloBaseDatos(QStringLiteral("No se encuentra la definición %1").arg(d.VarKey));
             cargarFila(*f, d);
