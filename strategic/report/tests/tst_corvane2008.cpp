@@ -763,7 +763,20 @@ void TestCorvane2008::cambioDeSigno_data()
         << "RTO_FINAN_ANO_N=100; RTO_FINAN_ESTIMADO_ANO_N+3=300"
         << "3,92"
         << "3,287 3,290"
-        << "aumenta hasta 300,00 € en el año @ano_n+3@, frente a los 100,00 €" << QString();
+        << "aumenta hasta 300,00 € en el año @ano_n+3@, frente a los 100,00 €"
+        << QString("los ingresos financieros cubren los gastos financieros");
+    QTest::newRow("a net financial income that falls stays an income")
+        << "RTO_FINAN_ANO_N=800; RTO_FINAN_ESTIMADO_ANO_N+3=250"
+        << "3,94"
+        << "3,288 3,289"
+        << "disminuye hasta 250,00 € en el año @ano_n+3@, frente a los 800,00 €"
+        << QString("siguen cubriendo los gastos financieros, pero el saldo neto de la financiación aporta menos");
+    QTest::newRow("a net financial cost that vanishes")
+        << "RTO_FINAN_ANO_N=-600; RTO_FINAN_ESTIMADO_ANO_N+3=0"
+        << "3,92"
+        << "3,287 3,290"
+        << "aumenta hasta 0,00 € en el año @ano_n+3@, frente a los -600,00 €"
+        << QString("es más favorable que en el año @ano_n@");
     QTest::newRow("the plan lowers the net financial cost")
         << "tipo=2; RTO_FINAN_ESTIMADO_ANO_N+3=-14000; RTO_FINAN_ESTIMADO_ANO_N+3_inversion=-9000"
         << "3,291"
