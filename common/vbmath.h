@@ -71,8 +71,17 @@ inline double vbChecked(double r)
         throwOverflow();
     return r;
 }
-inline double vbAdd(double a, double b) { return vbChecked(a + b); }
-inline double vbSubtract(double a, double b) { return vbChecked(a - b); }
-inline double vbMultiply(double a, double b) { return vbChecked(a * b); }
+inline double vbAdd(double a, double b)
+{
+    return vbChecked(a + b);
+}
+inline double vbSubtract(double a, double b)
+{
+    return vbChecked(a - b);
+}
+inline double vbMultiply(double a, double b)
+{
+    return vbChecked(a * b);
+}
 
 } // namespace common

@@ -205,8 +205,10 @@ void TestEstadosFinancieros::totalesQueAmparanUnDesbordamiento()
     QCOMPARE(vbErrorOf([&] { b.activo.Activo_Corriente.total(); }), int(common::VbError::Overflow));
     QCOMPARE(vbErrorOf([&] { b.Total_Activo(); }), int(common::VbError::Overflow));
     // A partial sum out of range overflows though a later amount would bring it back.
-    QCOMPARE(vbErrorOf([] { statements::suma({ kEnorme, kEnorme, -kEnorme }); }),
-             int(common::VbError::Overflow));
+    const auto vuelta = [] {
+        statements::suma({ kEnorme, kEnorme, -kEnorme });
+    };
+    QCOMPARE(vbErrorOf(vuelta), int(common::VbError::Overflow));
 }
 
 void TestEstadosFinancieros::resultadosDeLaCuenta()

@@ -6,7 +6,8 @@
 // statistics; the nine statistics alone, repeated over the run's measures;
 // one experiment in memory, its rows made into a sink that stores nothing;
 // the report variables of the run into the rows of the built report
-// database held in memory; the peak resident memory. Built, not run by CTest.
+// database held in memory; what the run spends storing its rows (the run
+// less its experiments in memory); the peak resident memory. Built, not run by CTest.
 #include "common/memoryreportvariables.h"
 #include "common/randomsource.h"
 #include "common/uniformsource.h"
@@ -197,6 +198,11 @@ int main(int argc, char *argv[])
                 "one experiment in memory (steps 1 to 5, three rows into a sink that stores nothing): "
                 "%.2f us wall, %.2f us processor\n",
                 us, (procesadorMs() - cpu1) * 1e3 / veces);
+            // What the run spends beside its arithmetic: storing its rows,
+            // which no number of threads for the experiments would share.
+            std::printf(
+                "the run less its experiments in memory (storing its %lld rows, the statistics): %.1f ms\n",
+                static_cast<long long>(filas), pared - us * (n + 2) / 1e3);
         }
         std::printf("messages after the run: %lld\n", static_cast<long long>(mundo.mensajes().count()));
         for (const QString &t : mundo.mensajes().texts())

@@ -566,7 +566,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,255"
         << "3,70 3,71 3,72 3,196 3,241 3,258"
         << "el resultado de explotación (BAII) del escenario más probable pasa de los "
-           "12.500,00 € registrados en el año @ano_n@ a un resultado negativo de -3.250,50 € en el año @ano_n+1@. "
+           "12.500,00 € registrados en el año @ano_n@ a un resultado negativo de -3.250,50 € en el año "
+           "@ano_n+1@. "
            "El año se cierra con pérdida de explotación"
         << conMinimo("40,00");
     QTest::newRow("operating profit of N+1, loss in N+2, no target")
@@ -642,12 +643,13 @@ void TestCorvane2008::cambioDeSigno_data()
         << "el resultado del ejercicio pasa de los 66.000,00 € registrados en @ano_n@ "
            "a un resultado negativo de -12.000,00 € en @ano_n+3@"
         << QString();
-    QTest::newRow("net loss of N, profit of N+3") << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+3=3000"
-                                                  << "3,282"
-                                                  << "3,100 3,233"
-                                                  << "pasa de un resultado negativo de -16.482,45 € registrado en "
-                                                     "@ano_n@ a un beneficio de 3.000,00 € en @ano_n+3@"
-                                                  << QString();
+    QTest::newRow("net loss of N, profit of N+3")
+        << "BN_ANO_N=-16482.45; BN_ESTIMADA_ANO_N+3=3000"
+        << "3,282"
+        << "3,100 3,233"
+        << "pasa de un resultado negativo de -16.482,45 € registrado en "
+           "@ano_n@ a un beneficio de 3.000,00 € en @ano_n+3@"
+        << QString();
 
     // The plan's result against the plain projection's.
     QTest::newRow("the plan turns the operating profit into a loss")
@@ -661,7 +663,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "tipo=2; BAII_ESTIMADA_ANO_N+3=-100; BAII_ESTIMADA_ANO_N+3_inversion=300"
         << "3,284"
         << "3,173 3,235"
-        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 "
+           "€"
         << QString();
     QTest::newRow("the plan turns the net profit into a loss")
         << "tipo=3; BN_ESTIMADA_ANO_N+3=100; BN_ESTIMADA_ANO_N+3_inversion=-300"
@@ -674,7 +677,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "tipo=1; BN_ESTIMADA_ANO_N+3=-100; BN_ESTIMADA_ANO_N+3_inversion=300"
         << "3,286"
         << "3,179 3,236"
-        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 €"
+        << "pasa de un resultado negativo de -100,00 € en la proyección sin el plan a un beneficio de 300,00 "
+           "€"
         << QString();
 
     // Nil on either side is no change of sign.
@@ -695,14 +699,16 @@ void TestCorvane2008::cambioDeSigno_data()
         << "BAII_ANO_N=0; BAII_ESTIMADA_ANO_N+1=-2400; PROB_CUMPLIMIENTO_BAII_ANO1=30"
         << "3,255"
         << "3,70 3,71 3,72 3,241"
-        << "pasa de los 0,00 € registrados en el año @ano_n@ a un resultado negativo de -2.400,00 € en el año "
+        << "pasa de los 0,00 € registrados en el año @ano_n@ a un resultado negativo de -2.400,00 € en el "
+           "año "
            "@ano_n+1@. El año se cierra con pérdida de explotación"
         << conMinimo("30,00");
     QTest::newRow("net result nil in N+1, a loss in N+2, no target")
         << "OBJETIVO_FIJADO_BN_ANO2=0; BN_ESTIMADA_ANO_N+1=0; BN_ESTIMADA_ANO_N+2=-900"
         << "3,271"
         << "3,208 3,251"
-        << "pasa de los 0,00 € estimados para el año @ano_n+1@ a un resultado negativo de -900,00 € en el año "
+        << "pasa de los 0,00 € estimados para el año @ano_n+1@ a un resultado negativo de -900,00 € en el "
+           "año "
            "@ano_n+2@. El año se cierra en pérdidas"
         << sinMinimoBn;
     QTest::newRow("net result nil in N, a loss of N+3")
@@ -716,7 +722,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "tipo=1; BAII_ESTIMADA_ANO_N+3=0; BAII_ESTIMADA_ANO_N+3_inversion=-300"
         << "3,283"
         << "3,175 3,253"
-        << "pasa de los 0,00 € de la proyección sin el plan a un resultado negativo de -300,00 €" << QString();
+        << "pasa de los 0,00 € de la proyección sin el plan a un resultado negativo de -300,00 €"
+        << QString();
     QTest::newRow("a net result nil in N, a profit in N+1 is a rise")
         << "OBJETIVO_FIJADO_BN_ANO1=0; BN_ANO_N=0; BN_ESTIMADA_ANO_N+1=800"
         << "3,203"
@@ -770,7 +777,8 @@ void TestCorvane2008::cambioDeSigno_data()
         << "3,94"
         << "3,288 3,289"
         << "disminuye hasta 250,00 € en el año @ano_n+3@, frente a los 800,00 €"
-        << QString("siguen cubriendo los gastos financieros, pero el saldo neto de la financiación aporta menos");
+        << QString(
+               "siguen cubriendo los gastos financieros, pero el saldo neto de la financiación aporta menos");
     QTest::newRow("a net financial cost that vanishes")
         << "RTO_FINAN_ANO_N=-600; RTO_FINAN_ESTIMADO_ANO_N+3=0"
         << "3,92"
