@@ -139,13 +139,18 @@ QVariant bindValue(const QVariant &value)
     return value;
 }
 
-int indexOfKnown(const QStringList &known, QStringView name)
+// The table's columns by folded name, the first of each: a row of a hundred
+// and fifty columns is matched in one look-up per field.
+QHash<QString, int> indiceDeColumnas(const QStringList &known)
 {
+    QHash<QString, int> indice;
+    indice.reserve(known.size());
     for (qsizetype i = 0; i < known.size(); ++i) {
-        if (common::textEquals(known.at(i), name))
-            return int(i);
+        const QString clave = common::foldCase(known.at(i));
+        if (!indice.contains(clave))
+            indice.insert(clave, int(i));
     }
-    return -1;
+    return indice;
 }
 
 // SQLite keeps the declared type; the column kinds the servers give natively.
@@ -591,9 +596,11 @@ bool Recordset::resolveBaseTable() const
     QStringList known;
     for (int i = 0; i < columns.count(); ++i)
         known << columns.fieldName(i);
+    const QHash<QString, int> porNombre = indiceDeColumnas(known);
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (indexOfKnown(known, m_fields.at(i)) >= 0) {
-            m_quotedColumns[i] = *dialect.checkedIdentifier(m_fields.at(i), known);
+        const int k = porNombre.value(common::foldCase(m_fields.at(i)), -1);
+        if (k >= 0) {
+            m_quotedColumns[i] = dialect.quoteIdentifier(known.at(k));
             m_widths[i] = anchoColumna(table, m_fields.at(i));
         }
     }
