@@ -129,10 +129,12 @@ void CDatos::Inicializar_Calcular_Proyecciones(RunProgress &progress)
     m_run->siguienteClave = m_run->finClaves = 0;
     progress.step(QStringLiteral("Borrando Datos Temporales"));
 
-    // Emptied in one statement and counted once.
+    // Emptied in one statement and counted once, on the working copy's
+    // settings from the first run on.
     const QSqlDatabase db = baseInformes().ConexionPersistente();
     if (!db.isOpen())
         noSeVacia();
+    data::sinEsperaDeDisco(db);
     const QString tabla = data::SqlDialect::forDatabase(db).quoteIdentifier(tablaRun());
     {
         data::TransactionGuard transaccion(db);

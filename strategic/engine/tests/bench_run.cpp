@@ -7,7 +7,8 @@
 // one experiment in memory, its rows made into a sink that stores nothing;
 // the report variables of the run into the rows of the built report
 // database held in memory; what the run spends storing its rows (the run
-// less its experiments in memory); the peak resident memory. Built, not run by CTest.
+// less its experiments in memory); a second run over the first's rows; the
+// peak resident memory. Built, not run by CTest.
 #include "common/memoryreportvariables.h"
 #include "common/randomsource.h"
 #include "common/uniformsource.h"
@@ -203,6 +204,22 @@ int main(int argc, char *argv[])
             std::printf(
                 "the run less its experiments in memory (storing its %lld rows, the statistics): %.1f ms\n",
                 static_cast<long long>(filas), pared - us * (n + 2) / 1e3);
+
+            // A second run, as after the window's own: its preparation empties
+            // the first run's rows, and the peak below takes in both.
+            const long picoAntes = picoRssMb();
+            QElapsedTimer segundo;
+            segundo.start();
+            datos.Inicializar_Calcular_Proyecciones(nada);
+            const double preparacion = double(segundo.nsecsElapsed()) / 1e6;
+            Tiempos otra;
+            otra.reloj.start();
+            if (!datos.runProjections(n, otra))
+                salida = 1;
+            std::printf("a second run: preparation, emptying the first's %lld rows, %.1f ms; run %.3f s; "
+                        "peak resident memory %ld MB before it, %ld MB after\n",
+                        static_cast<long long>(filas), preparacion, double(otra.reloj.nsecsElapsed()) / 1e9,
+                        picoAntes, picoRssMb());
         }
         std::printf("messages after the run: %lld\n", static_cast<long long>(mundo.mensajes().count()));
         for (const QString &t : mundo.mensajes().texts())
