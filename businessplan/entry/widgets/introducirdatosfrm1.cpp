@@ -3,6 +3,7 @@
 #include "businessplan/calc/cdatos.h"
 #include "businessplan/calc/imagenesplan.h"
 #include "businessplan/calc/runguard.h"
+#include "businessplan/entry/cajasplan.h"
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/widgets/columnasrejilla.h"
@@ -58,20 +59,9 @@ constexpr QStringView CarpetaPasos = u"\\datoslocales\\mask\\cmi\\";
 constexpr QStringView NombreVentana = u"IntroducirDatosFRM1";
 constexpr QStringView Guardia = u"Cancel";
 
-// The steps: caption and page name, by step number.
-struct Paso
-{
-    const char16_t *titulo;
-    const char *pagina;
-};
-constexpr Paso Pasos[] = {
-    { u"Datos Iniciales", "TabDescripciones1" },
-    { u"Paso 1: Estructura de Costes", "TabControlPage1" },
-    { u"Paso 2: Presupuesto de Inversión", "TabControlPage2" },
-    { u"Paso 3: Proyecciones de ingresos y gastos", "TabControlPage3" },
-    { u"Paso 4: Estructura Financiera", "TabControlPage4" },
-    { u"Paso 5: CMI", "TabControlPage9" },
-};
+// The steps' page names, by step number.
+constexpr const char *PaginasPasos[] = { "TabDescripciones1", "TabControlPage1", "TabControlPage2",
+                                         "TabControlPage3",   "TabControlPage4", "TabControlPage9" };
 
 // Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp change the tab of the
 // innermost step holding the keyboard, as in any tab widget, also from a
@@ -155,19 +145,6 @@ private:
 
     QTabWidget &m_pasos;
     QWidget &m_ventana;
-};
-
-// The growth matrix: the plan-row column prefix of each row and its heading.
-struct FilaMatriz
-{
-    const char *columna;
-    const char16_t *titulo;
-};
-constexpr FilaMatriz FilasMatriz[] = {
-    { "ventas", u"Ventas" },
-    { "mmpp", u"Compras de materias primas" },
-    { "personal", u"Gastos de personal" },
-    { "generales", u"Gastos generales" },
 };
 
 // Which step's page each help icon stands on, and where (twips on the page).
@@ -322,8 +299,8 @@ void IntroducirDatosFRM1::Datos::construir()
         = { construirPaso0(), costes, inversion, construirPaso3(), construirPaso4(), construirPaso5() };
     for (int i = 0; i < 6; ++i) {
         QWidget *pagina = construidas[i];
-        pagina->setObjectName(QString::fromLatin1(Pasos[i].pagina));
-        pasos->addTab(pagina, QString::fromUtf16(Pasos[i].titulo));
+        pagina->setObjectName(QString::fromLatin1(PaginasPasos[i]));
+        pasos->addTab(pagina, QString::fromUtf16(TitulosPasos[i]));
         paginas.append(pagina);
         // The backgrounds follow their page's size.
         pagina->installEventFilter(q);
@@ -380,12 +357,12 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso0()
     // A profit tax takes a share of the profit: no negative rate.
     tasaImpositiva
         = caja(p, QStringLiteral("tasa_impositiva"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
-    tasaImpositiva->setFieldName(QStringLiteral("La tasa impositiva"));
+    tasaImpositiva->setFieldName(nombreCaja(u"tasa_impositiva"));
     tasaImpositiva->setGeometry(twipsRect(3150, 1635, 1500, 345));
     etiqueta(p, QStringLiteral("Tasa Libre de Riesgo"), 240, 2130, 2850, 300);
     tasaLibreRiesgo
         = caja(p, QStringLiteral("tasa_libre_riesgo"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    tasaLibreRiesgo->setFieldName(QStringLiteral("La tasa libre de riesgo"));
+    tasaLibreRiesgo->setFieldName(nombreCaja(u"tasa_libre_riesgo"));
     tasaLibreRiesgo->setGeometry(twipsRect(3150, 2085, 1500, 345));
 
     etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 240, 2730, 2850, 300);
@@ -415,7 +392,7 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
              300);
     // Sales are an income: a negative figure is refused where it is typed.
     ventasMensuales = caja(p, QStringLiteral("ventas_mensuales"), 0, 99999999999, moneda);
-    ventasMensuales->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
+    ventasMensuales->setFieldName(nombreCaja(u"ventas_mensuales"));
     ventasMensuales->setGeometry(twipsRect(5900, 360, 2250, 345));
     etiqueta(p, QStringLiteral("Total Anual año 1"), 300, 850, 5500, 300);
     for (int i = 0; i < 3; ++i) {
@@ -428,12 +405,12 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso3()
     etiqueta(p, QStringLiteral("IVA soportado"), 300, 1300, 5500, 300);
     ivaSoportado
         = caja(p, QStringLiteral("Porcentaje_iva_soportado"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
-    ivaSoportado->setFieldName(QStringLiteral("El IVA soportado"));
+    ivaSoportado->setFieldName(nombreCaja(u"iva_soportado"));
     ivaSoportado->setGeometry(twipsRect(5900, 1260, 1500, 345));
     etiqueta(p, QStringLiteral("IVA Repercutido"), 300, 1750, 5500, 300);
     ivaRepercutido = caja(p, QStringLiteral("porcentaje_iva_repercutido"), 0, 100,
                           QString::fromUtf16(FormatoPorcentaje));
-    ivaRepercutido->setFieldName(QStringLiteral("El IVA repercutido"));
+    ivaRepercutido->setFieldName(nombreCaja(u"iva_repercutido"));
     ivaRepercutido->setGeometry(twipsRect(5900, 1710, 1500, 345));
 
     // The growth matrix: one row per cost group, one column per year.
@@ -495,16 +472,16 @@ QWidget *IntroducirDatosFRM1::Datos::construirPaso5()
     const QString moneda = formatoMonedaPresentacion(simbolo);
     etiqueta(p, QStringLiteral("% Umbral de Insolvencia"), 10200, 1800, 4100, 300);
     umbral = caja(p, QStringLiteral("TDBNumber4"), -100, 100, QString::fromUtf16(FormatoPorcentaje));
-    umbral->setFieldName(QStringLiteral("El umbral de insolvencia"));
+    umbral->setFieldName(nombreCaja(u"porcentaje_umbral_insolvencia"));
     umbral->setGeometry(twipsRect(14400, 1770, 1800, 345));
     umbral->installEventFilter(q);
     etiqueta(p, QStringLiteral("% Margen de Contribución de las ventas"), 10200, 2250, 4100, 300);
     margen1 = caja(p, QStringLiteral("margen_contribucion1"), 0, 100, QString::fromUtf16(FormatoPorcentaje));
-    margen1->setFieldName(QStringLiteral("El margen de contribución"));
+    margen1->setFieldName(nombreCaja(u"margen_contribucion"));
     margen1->setGeometry(twipsRect(14400, 2220, 1800, 345));
     etiqueta(p, QStringLiteral("Ventas medias mensuales (Base imponible)"), 10200, 2700, 4100, 300);
     ventas1 = caja(p, QStringLiteral("ventas_mensuales1"), 0, 99999999999, moneda);
-    ventas1->setFieldName(QStringLiteral("La cifra de ventas medias mensuales"));
+    ventas1->setFieldName(nombreCaja(u"ventas_mensuales"));
     ventas1->setGeometry(twipsRect(14400, 2670, 1800, 345));
     etiqueta(p, QStringLiteral("Política de Cobros a Clientes"), 10200, 3150, 4100, 300);
     combo[1] = new QComboBox(p);

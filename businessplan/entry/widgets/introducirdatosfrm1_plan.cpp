@@ -4,6 +4,7 @@
 #include "businessplan/calc/imagenesplan.h"
 #include "businessplan/calc/runguard.h"
 #include "businessplan/charts/graficosplan.h"
+#include "businessplan/entry/cajasplan.h"
 #include "businessplan/entry/ejecucionplan.h"
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/textoscmi.h"
@@ -210,6 +211,21 @@ void IntroducirDatosFRM1::CalcularGrafico_Click()
         // A chart of an earlier run stands for no plan that can be computed.
         d->graficoAnticuado();
         mostrar(mensajes, TextoSinPresupuesto, common::MessageIcon::Exclamation);
+        return;
+    }
+    // A figure the run needs that the row lacks (an earlier version stored
+    // an emptied box so) is named here, not left to stop the run: the
+    // focused box first gives the row what the run would take from it.
+    d->ceroSiVacia(focusWidget());
+    data::Recordset &fila = d->entrada->datos();
+    const QString falta = fila.hasCurrentRow()
+        ? datoQueFalta([&fila](const QString &columna) { return fila.value(columna); })
+        : QString();
+    if (!falta.isEmpty()) {
+        d->graficoAnticuado();
+        mostrar(mensajes,
+                QStringLiteral("Falta %1. Escriba una cifra, aunque sea 0, y vuelva a calcular.").arg(falta),
+                common::MessageIcon::Exclamation);
         return;
     }
     if (!d->ejecutarPlan())

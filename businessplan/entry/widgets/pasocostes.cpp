@@ -1,5 +1,6 @@
 #include "pasocostes.h"
 
+#include "businessplan/entry/cajasplan.h"
 #include "businessplan/entry/entradaplan.h"
 #include "businessplan/entry/formatosplan.h"
 #include "businessplan/entry/otrosgastos.h"
@@ -175,8 +176,7 @@ PasoCostes::PasoCostes(EntradaPlan &entrada, common::MessageService &mensajes, Q
     for (common::NumberBox *c : { d->margen, d->stock }) {
         c->setFixedWidth(90);
         c->setRange(0, 100);
-        c->setFieldName(c == d->margen ? QStringLiteral("El margen de contribución")
-                                       : QStringLiteral("El stock de seguridad"));
+        c->setFieldName(nombreCaja(c == d->margen ? u"margen_contribucion" : u"stock_seguridad"));
         c->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c->setDisplayFormat(QString::fromUtf16(FormatoPorcentaje));
         c->setEditFormat(QString::fromUtf16(FormatoPorcentaje));

@@ -4,6 +4,7 @@
 #include "businessplan/calc/imagenesplan.h"
 #include "businessplan/calc/runguard.h"
 #include "businessplan/charts/graficosplan.h"
+#include "businessplan/entry/cajasplan.h"
 #include "businessplan/report/corvane2008.h"
 #include "businessplan/report/tablasinforme.h"
 #include "businessplan/report/widgets/ventanatablas.h"
@@ -105,6 +106,25 @@ bool sinPresupuesto(EspacioInforme &e)
     return !partida->isValid();
 }
 
+// What the run needs that the stored plan row lacks (an earlier version
+// stored an emptied box as Null), as the wizard names it; empty when
+// nothing, or without a plan row (the load says so itself).
+QString datoQueFaltaGuardado(EspacioInforme &e)
+{
+    const QStringList columnas = businessplan::columnasDelCalculo();
+    QString error;
+    std::optional<QSqlQuery> q = workspace::sql::consulta(
+        e.conexion().ConexionPersistente(),
+        QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(columnas.join(QStringLiteral(", "))),
+        { e.modelo(u"idano").toLongLong() }, &error);
+    if (!q)
+        throw std::runtime_error(error.toStdString());
+    if (!q->next())
+        return {};
+    return businessplan::datoQueFalta(
+        [&](const QString &columna) { return q->value(columnas.indexOf(columna)); });
+}
+
 } // namespace
 
 struct CaminoMerovane::Datos
@@ -203,6 +223,15 @@ bool CaminoMerovane::IniciarInformePlanNegocio(EspacioInforme &e, const workspac
         if (sinPresupuesto(e)) {
             // As the wizard's plan run refuses it.
             common::msgBox(businessplan::MensajeSinPresupuesto(), common::vbExclamation);
+            workspace::cerrarInformeCamino(e);
+            return false;
+        }
+        if (const QString falta = datoQueFaltaGuardado(e); !falta.isEmpty()) {
+            common::msgBox(
+                QStringLiteral("Falta %1. Escriba una cifra, aunque sea 0, en «2. Datos del Proyecto» "
+                               "y vuelva a generar el informe.")
+                    .arg(falta),
+                common::vbExclamation);
             workspace::cerrarInformeCamino(e);
             return false;
         }

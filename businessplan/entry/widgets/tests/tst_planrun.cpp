@@ -119,6 +119,34 @@ charts::ForecastWindowWidget &ventanaGraficos()
     return charts::ForecastWindowWidget::instance();
 }
 
+// One key to what has the focus.
+void pulsar(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+{
+    QWidget *foco = QApplication::focusWidget();
+    QVERIFY2(foco, "nothing has the focus");
+    QTest::keyClick(foco, Qt::Key(tecla), modificadores);
+}
+
+// Ctrl+PgUp until step `paso` shows; false when it does not.
+bool irAlPaso(IntroducirDatosFRM1 &v, int paso)
+{
+    auto *pestanas = v.findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    for (int i = 0; i < 6 && pestanas->currentIndex() != paso; ++i)
+        pulsar(Qt::Key_PageUp, Qt::ControlModifier);
+    return pestanas->currentIndex() == paso;
+}
+
+// Tab until the box called `nombre` has the focus; false when it does not.
+bool tabularHasta(const QString &nombre)
+{
+    for (int i = 0; i < 80; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->objectName() == nombre)
+            return true;
+        pulsar(Qt::Key_Tab);
+    }
+    return false;
+}
+
 // Opens the model and shows step 5.
 bool abrirPaso5(IntroducirDatosFRM1 &v, common::ScopedMessageRecorder &mensajes)
 {
@@ -146,6 +174,8 @@ private Q_SLOTS:
     void reportRequestFailures();
     void keyboardBackOnTheWindowAfterARun_data();
     void keyboardBackOnTheWindowAfterARun();
+    void aMissingFigureOfAnEarlierVersionIsNamedBeforeTheRun_data();
+    void aMissingFigureOfAnEarlierVersionIsNamedBeforeTheRun();
 };
 
 void TestPlanRun::cleanup()
@@ -426,6 +456,93 @@ void TestPlanRun::keyboardBackOnTheWindowAfterARun()
     QVERIFY(!ventanaGraficos().isVisible());
     QTRY_VERIFY(v->isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), umbral);
+}
+
+void TestPlanRun::aMissingFigureOfAnEarlierVersionIsNamedBeforeTheRun_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QString>("caja");
+    QTest::addColumn<QString>("cifra");
+    QTest::addColumn<QString>("mensaje");
+    const QString escriba = QStringLiteral(" Escriba una cifra, aunque sea 0, y vuelva a calcular.");
+    QTest::newRow("a sales growth, typed 0")
+        << QStringLiteral("ventas2") << 3 << QStringLiteral("c51(3)") << QStringLiteral("0")
+        << QStringLiteral("Falta el crecimiento de ventas del año 3 (paso 3, Ventas).") + escriba;
+    QTest::newRow("a staff growth")
+        << QStringLiteral("personal3") << 3 << QStringLiteral("c51(12)") << QStringLiteral("2")
+        << QStringLiteral(
+               "Falta el crecimiento de gastos de personal del año 4 (paso 3, Gastos de personal).")
+            + escriba;
+    QTest::newRow("the tax rate") << QStringLiteral("tasa_impositiva") << 0
+                                  << QStringLiteral("tasa_impositiva") << QStringLiteral("25")
+                                  << QStringLiteral("Falta la tasa impositiva (Datos Iniciales).") + escriba;
+}
+
+// A plan row stored by an earlier version with Null in a box the run reads
+// (the box shows it empty, as 0): "Calcular Gráfico" names the box, its year
+// and its step before anything runs, and stores nothing; the window stays
+// usable. The figure typed with the keys, the run goes through; the window
+// then closes at once.
+void TestPlanRun::aMissingFigureOfAnEarlierVersionIsNamedBeforeTheRun()
+{
+    QFETCH(QString, columna);
+    QFETCH(int, paso);
+    QFETCH(QString, caja);
+    QFETCH(QString, cifra);
+    QFETCH(QString, mensaje);
+    Paso5 p;
+    PASO5_PREPARAR(p);
+    QVERIFY(plantest::ejecutar(p.mundo.db(),
+                               QStringLiteral("UPDATE mobe_datos SET %1 = NULL WHERE idano = ?").arg(columna),
+                               { IdAno }));
+    const auto nulo = [&] {
+        return p.mundo
+                   .valor(QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ? AND %1 IS NULL")
+                              .arg(columna),
+                          { IdAno })
+                   .toInt()
+            == 1;
+    };
+    auto v = p.ventana();
+    QVERIFY(v->Inicializar(IdEmpresa, IdAno));
+    v->show();
+    v->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.get()));
+    QTRY_VERIFY(QApplication::focusWidget() && v->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(irAlPaso(*v, 5));
+    p.mundo.mensajes().clear();
+    pulsar(Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!p.mundo.mensajes().texts().isEmpty());
+    const common::MessageRecorder &m = p.mundo.mensajes();
+    QCOMPARE(m.texts(), QStringList { mensaje });
+    QCOMPARE(m.last().icon, common::MessageIcon::Exclamation);
+    QVERIFY(!ventanaGraficos().isVisible());
+    QVERIFY(!businessplan::RunGuard::held());
+    QVERIFY(!hayGrafico(*v));
+    QVERIFY(!botonInforme(*v)->isEnabled());
+    QVERIFY2(nulo(), "the refused run changed the stored row");
+    QVERIFY(v->findChild<QWidget *>(QStringLiteral("TabControlPage9"))->isEnabled());
+
+    // The box typed with the keys: the run computes and asks.
+    QVERIFY(irAlPaso(*v, paso));
+    QVERIFY(tabularHasta(caja));
+    QTest::keyClicks(QApplication::focusWidget(), cifra);
+    pulsar(Qt::Key_Tab);
+    QVERIFY(irAlPaso(*v, 5));
+    p.mundo.mensajes().clear();
+    p.mundo.mensajes().queueAnswer(MessageAnswer::No);
+    pulsar(Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!p.mundo.mensajes().texts().isEmpty());
+    QCOMPARE(m.texts(), QStringList { Pregunta.toString() });
+    QVERIFY(hayGrafico(*v));
+    QCOMPARE(
+        p.mundo.valor(QStringLiteral("SELECT %1 FROM mobe_datos WHERE idano = ?").arg(columna), { IdAno })
+            .toDouble(),
+        cifra.toDouble());
+    p.mundo.mensajes().clear();
+    QVERIFY(v->close());
+    QVERIFY2(m.texts().isEmpty(), qPrintable(m.texts().join(u'|')));
 }
 
 VENNICK_TEST_WIDGETS_MAIN(TestPlanRun)

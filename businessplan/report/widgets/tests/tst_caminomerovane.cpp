@@ -144,6 +144,8 @@ private Q_SLOTS:
     void nombresDelPlan();
     void sinFilaDelPlan();
     void sinPresupuesto();
+    void cifraVaciaGuardada_data();
+    void cifraVaciaGuardada();
     void marcadoresSobrantes();
     void otroCalculoEnCurso();
     void fallos_data();
@@ -487,6 +489,59 @@ void TestCaminoMerovane::sinPresupuesto()
     QCOMPARE(p.last(), QStringLiteral("descargar"));
     QVERIFY(!p.contains(QStringLiteral("bloque 0 -2")));
     QVERIFY(!businessplan::RunGuard::held());
+}
+
+void TestCaminoMerovane::cifraVaciaGuardada_data()
+{
+    QTest::addColumn<QString>("columna");
+    QTest::addColumn<QString>("falta");
+    QTest::newRow("a sales growth") << QStringLiteral("ventas2")
+                                    << QStringLiteral("el crecimiento de ventas del año 3 (paso 3, Ventas)");
+    QTest::newRow("a general-expense growth")
+        << QStringLiteral("generales4")
+        << QStringLiteral("el crecimiento de gastos generales del año 5 (paso 3, Gastos generales)");
+    QTest::newRow("the safety stock")
+        << QStringLiteral("stock_seguridad")
+        << QStringLiteral("el stock de seguridad (paso 1, Estructura de Costes)");
+}
+
+void TestCaminoMerovane::cifraVaciaGuardada()
+{
+    // A figure the run needs stored as Null, as earlier versions of the
+    // wizard stored an emptied box: the report names it before anything is
+    // computed and leaves the row as it is; with 0 stored the report is made.
+    QFETCH(QString, columna);
+    QFETCH(QString, falta);
+    PREPARAR();
+    const QString poner = QStringLiteral("UPDATE mobe_datos SET %1 = ? WHERE idano = ?").arg(columna);
+    QVERIFY(plantest::ejecutar(m_mundo->db(), poner, { plantest::nulo(), IdAno }));
+    workspace::DefinicionInforme definicion;
+    QVERIFY(!m_camino->generar(*m_espacio, definicion));
+    QCOMPARE(m_mundo->mensajes().texts(),
+             QStringList {
+                 QStringLiteral("Falta %1. Escriba una cifra, aunque sea 0, en «2. Datos del Proyecto» y "
+                                "vuelva a generar el informe.")
+                     .arg(falta) });
+    QCOMPARE(m_mundo->mensajes().records().first().icon, common::MessageIcon::Exclamation);
+    QCOMPARE(m_calculos, 0);
+    QVERIFY(m_progreso.llamadas.isEmpty());
+    QCOMPARE(pasos().last(), QStringLiteral("descargar"));
+    QVERIFY(!pasos().contains(QStringLiteral("bloque 0 -2")));
+    QCOMPARE(
+        datatest::primerValor(
+            m_mundo->db(),
+            QStringLiteral("SELECT COUNT(*) FROM mobe_datos WHERE idano = ? AND %1 IS NULL").arg(columna),
+            { IdAno })
+            .toInt(),
+        1);
+
+    QVERIFY(plantest::ejecutar(m_mundo->db(), poner, { 0.0, IdAno }));
+    m_mundo->mensajes().clear();
+    QVERIFY(generarYTerminar());
+    for (const QString &t : m_mundo->mensajes().texts())
+        QVERIFY2(!t.startsWith(QStringLiteral("Error")) && !t.startsWith(QStringLiteral("Falta")),
+                 qPrintable(t));
+    QCOMPARE(m_calculos, 1);
 }
 
 void TestCaminoMerovane::marcadoresSobrantes()

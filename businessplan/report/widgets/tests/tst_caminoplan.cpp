@@ -1697,6 +1697,7 @@ void TestCaminoPlan::ediciones_data()
     QTest::newRow("Esc en una celda y en el asistente") << QStringLiteral("esc");
     QTest::newRow("ventas negativas") << QStringLiteral("ventas negativas");
     QTest::newRow("elemento tecleado letra a letra") << QStringLiteral("elemento");
+    QTest::newRow("crecimiento vacío de una versión anterior") << QStringLiteral("nulo");
     // Last: it points the program's connection at a relay it stops and starts.
     QTest::newRow("cierre con el servidor caído") << QStringLiteral("servidor");
 }
@@ -2256,6 +2257,56 @@ void TestCaminoPlan::ediciones()
                                 [](const QString &t) { return t.startsWith(QStringLiteral("Los años de amortización")); })
                       <= 1,
                   alCerrar.join(u'|'));
+        v.close();
+        esperar();
+    } else if (caso == u"nulo") {
+        // The staff growth of year 3 stored as Null, as earlier versions
+        // stored an emptied box (it shows empty, as 0): the wizard's run and
+        // the workspace's report each name the box before anything runs and
+        // leave the row as it is; the figure typed, the run goes through.
+        QVERIFY(m_mundo.ejecutar(QStringLiteral("UPDATE mobe_datos SET personal2 = NULL WHERE idano = ?"),
+                                 { merovanetest::IdAno }));
+        QVERIFY(abrirAsistente());
+        const QString falta = QStringLiteral(
+            "Falta el crecimiento de gastos de personal del año 3 (paso 3, Gastos de personal).");
+        const auto sinNulos = [](const QStringList &textos) {
+            return std::none_of(textos.cbegin(), textos.cend(), [](const QString &t) {
+                return t.contains(QStringLiteral("Uso no válido de Null"));
+            });
+        };
+        pulsarPaso(v, 5);
+        m_mensajes->clear();
+        QTest::mouseClick(control<QPushButton>(v, QStringLiteral("CalcularGrafico")), Qt::LeftButton);
+        esperar();
+        const QStringList delAsistente = m_mensajes->texts();
+        COMPROBAR(delAsistente.size() == 1 && delAsistente.first().startsWith(falta),
+                  delAsistente.join(u'|'));
+        COMPROBAR(sinNulos(delAsistente), delAsistente.join(u'|'));
+        COMPROBAR(valorDatos("personal2").isNull(), valorDatos("personal2").toString());
+        m_mensajes->clear();
+        v.close();
+        esperar();
+        COMPROBAR(!v.isVisible(), m_mensajes->texts().join(u'|'));
+        const QString texto = textoInformeCompleto();
+        const QStringList delInforme = m_mensajes->texts();
+        COMPROBAR(std::count_if(delInforme.cbegin(), delInforme.cend(),
+                                [&](const QString &t) { return t.startsWith(falta); })
+                      == 1,
+                  QStringLiteral("the workspace's report said: ") + delInforme.join(u'|'));
+        COMPROBAR(sinNulos(delInforme), delInforme.join(u'|'));
+        COMPROBAR(!texto.contains(QStringLiteral("TOTAL ACTIVO (A + B)")),
+                  QStringLiteral("a report was composed"));
+        COMPROBAR(valorDatos("personal2").isNull(), valorDatos("personal2").toString());
+
+        QVERIFY(abrirAsistente());
+        pulsarPaso(v, 3);
+        QVERIFY(escribir(control<NumberBox>(v, QStringLiteral("c51(11)")), QStringLiteral("2")));
+        pulsarPaso(v, 5);
+        m_mensajes->clear();
+        calcularGrafico(common::MessageAnswer::No);
+        const QStringList alCalcular = m_mensajes->texts();
+        COMPROBAR(alCalcular.contains(kPregunta) && erroresMostrados().isEmpty(), alCalcular.join(u'|'));
+        COMPROBAR(valorDatos("personal2").toDouble() == 2.0, valorDatos("personal2").toString());
         v.close();
         esperar();
     } else if (caso == u"servidor") {
