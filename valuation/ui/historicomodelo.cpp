@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace valuation {
@@ -135,8 +136,23 @@ QString imagenCelda(int fila, double valor, bool actual)
         + (valor < 0 ? QStringLiteral("neg") : QString()) + QStringLiteral(".gif");
 }
 
+namespace {
+
+// The first input row after `fila` going by `paso` (1 or -1); -1: none.
+int entradaSiguiente(int fila, int paso)
+{
+    for (int f = fila + paso; f > 0 && f < FilasHistorico; f += paso) {
+        if (EsFilaEditable(f))
+            return f;
+    }
+    return -1;
+}
+
+} // namespace
+
 Celda mover(Celda c, Tecla tecla, int columnas)
 {
+    int fila = -1;
     switch (tecla) {
     case Tecla::Derecha:
         if (c.columna < columnas - 1)
@@ -150,18 +166,36 @@ Celda mover(Celda c, Tecla tecla, int columnas)
     // stays (a total row cannot be typed into). From a row without input
     // Down reaches the first input row.
     case Tecla::Arriba:
-        for (int f = c.fila - 1; f > 0; --f) {
-            if (EsFilaEditable(f))
-                return { f, c.columna };
-        }
-        break;
     case Tecla::Abajo:
-        for (int f = c.fila + 1; f < FilasHistorico; ++f) {
-            if (EsFilaEditable(f))
-                return { f, c.columna };
-        }
+        fila = entradaSiguiente(c.fila, tecla == Tecla::Abajo ? 1 : -1);
+        break;
+    case Tecla::Primera:
+        fila = entradaSiguiente(0, 1);
+        c.columna = 0;
+        break;
+    case Tecla::Ultima:
+        fila = entradaSiguiente(FilasHistorico, -1);
+        c.columna = std::max(columnas - 1, 0);
         break;
     }
+    if (fila > 0)
+        c.fila = fila;
+    return c;
+}
+
+Celda moverPagina(Celda c, int filas)
+{
+    if (filas == 0)
+        return c;
+    const int paso = filas > 0 ? 1 : -1;
+    // Back from the page's end towards the current row.
+    const int fin = std::clamp(c.fila + filas, 1, FilasHistorico - 1);
+    for (int f = fin; f * paso > c.fila * paso; f -= paso) {
+        if (EsFilaEditable(f))
+            return { f, c.columna };
+    }
+    if (const int f = entradaSiguiente(c.fila, paso); f > 0)
+        c.fila = f;
     return c;
 }
 

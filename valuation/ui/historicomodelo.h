@@ -52,7 +52,9 @@ std::optional<double> valorImporte(const QString &texto);
 QString imagenCelda(int fila, double valor, bool actual);
 
 // The grid's keys, as moves of (row, column); Enter moves as Down does.
-enum class Tecla { Arriba, Abajo, Izquierda, Derecha };
+// Primera and Ultima (Ctrl+Home, Ctrl+End): the first and the last input
+// cell of the grid.
+enum class Tecla { Arriba, Abajo, Izquierda, Derecha, Primera, Ultima };
 struct Celda
 {
     int fila = 1;
@@ -60,6 +62,10 @@ struct Celda
     friend bool operator==(const Celda &, const Celda &) = default;
 };
 Celda mover(Celda desde, Tecla tecla, int columnas);
+// PgUp and PgDown: `filas` rows up (negative) or down, onto the input row
+// of that page farthest from `desde`; a page without one goes on to the
+// next input row that way, and with none the cursor stays.
+Celda moverPagina(Celda desde, int filas);
 // A mouse move to a row without input goes back (with a beep).
 inline bool aceptaMovimientoRaton(int fila)
 {

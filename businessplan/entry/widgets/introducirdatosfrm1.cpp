@@ -70,14 +70,16 @@ constexpr const char *PaginasPasos[] = { "TabDescripciones1", "TabControlPage1",
 // the last sub-step, or before the first, they go on to the steps. In a
 // grid Ctrl+PgDown and Ctrl+PgUp change it, while Ctrl+Tab stays the suite's
 // way out of the grid (Tab goes from cell to cell there). A text box keeps
-// Qt's own handling.
+// Qt's own handling. The help band below the steps changes the steps with
+// all four keys.
 // Installed on the application: the suite's key filter sits there too.
 class TeclasDePaso : public QObject
 {
 public:
-    TeclasDePaso(QTabWidget &pasos, QWidget &ventana)
+    TeclasDePaso(QTabWidget &pasos, QWidget &ayuda, QWidget &ventana)
         : QObject(&ventana)
         , m_pasos(pasos)
+        , m_ayuda(ayuda)
         , m_ventana(ventana)
     {
     }
@@ -89,8 +91,13 @@ protected:
             return false;
         const int sentido = sentidoDe(*static_cast<QKeyEvent *>(evento));
         auto *w = static_cast<QWidget *>(objeto);
-        if (!sentido || w != QApplication::focusWidget() || !m_pasos.isAncestorOf(w)
-            || !m_ventana.isActiveWindow())
+        if (!sentido || w != QApplication::focusWidget() || !m_ventana.isActiveWindow())
+            return false;
+        if (w == &m_ayuda) {
+            avanzar(m_pasos, sentido);
+            return true;
+        }
+        if (!m_pasos.isAncestorOf(w))
             return false;
         const int tecla = static_cast<QKeyEvent *>(evento)->key();
         const bool tab = tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab;
@@ -117,12 +124,18 @@ protected:
         // one before), as the user reads them.
         if (pestanas != &m_pasos && (destino < 0 || destino >= n))
             pestanas = &m_pasos;
-        const int total = pestanas->count();
-        pestanas->setCurrentIndex((pestanas->currentIndex() + sentido + total) % total);
+        avanzar(*pestanas, sentido);
         return true;
     }
 
 private:
+    // One tab on (1) or back (-1), round from the last to the first.
+    static void avanzar(QTabWidget &pestanas, int sentido)
+    {
+        const int total = pestanas.count();
+        pestanas.setCurrentIndex((pestanas.currentIndex() + sentido + total) % total);
+    }
+
     static int sentidoDe(const QKeyEvent &tecla)
     {
         const Qt::KeyboardModifiers m = tecla.modifiers() & ~Qt::KeypadModifier;
@@ -144,6 +157,7 @@ private:
     }
 
     QTabWidget &m_pasos;
+    QWidget &m_ayuda;
     QWidget &m_ventana;
 };
 
@@ -291,7 +305,6 @@ void IntroducirDatosFRM1::Datos::construir()
     pasos = new QTabWidget(q);
     pasos->setObjectName(QStringLiteral("TabControl1"));
     pasos->setGeometry(twipsRect(45, 45, 16710, 8280));
-    qApp->installEventFilter(new TeclasDePaso(*pasos, *q));
 
     costes = new PasoCostes(*entrada, entrada->entradas().mensajes);
     inversion = new PasoInversion(*entrada, entrada->entradas().mensajes);
@@ -330,7 +343,12 @@ void IntroducirDatosFRM1::Datos::construir()
     // Read only: the help is the step's, not a box to type in (see
     // ayudaSoloLectura).
     textoayuda->setReadOnly(true);
+    // Read, not filled in: no stop of the Tab key, which a click on it
+    // (to scroll, or to write help) passes on as from any control.
+    textoayuda->setFocusPolicy(Qt::ClickFocus);
+    textoayuda->setTabChangesFocus(true);
     textoayuda->hide();
+    qApp->installEventFilter(new TeclasDePaso(*pasos, *textoayuda, *q));
 
     vigilaCalculo = new QTimer(q);
     vigilaCalculo->setInterval(250);

@@ -93,6 +93,11 @@ private Q_SLOTS:
         QTest::newRow("Left") << 4 << 2 << Tecla::Izquierda << 4 << 1;
         QTest::newRow("Right") << 4 << 1 << Tecla::Derecha << 4 << 2;
         QTest::newRow("Right on last") << 4 << 2 << Tecla::Derecha << 4 << 2;
+        // Ctrl+Home and Ctrl+End: the corners of the input cells, never the
+        // title row nor the row the window opens on.
+        QTest::newRow("Ctrl+Home") << 14 << 2 << Tecla::Primera << 2 << 0;
+        QTest::newRow("Ctrl+Home on row 1") << 1 << 1 << Tecla::Primera << 2 << 0;
+        QTest::newRow("Ctrl+End") << 1 << 0 << Tecla::Ultima << 19 << 2;
     }
     void navegacion()
     {
@@ -102,6 +107,35 @@ private Q_SLOTS:
         QFETCH(int, filaFinal);
         QFETCH(int, columnaFinal);
         QCOMPARE(mover({ fila, columna }, tecla, 3), (Celda { filaFinal, columnaFinal }));
+    }
+
+    // A short page lands on its farthest input row, never on a total or a
+    // separator; a page of no input row goes on to the next one.
+    void pagina_data()
+    {
+        QTest::addColumn<int>("fila");
+        QTest::addColumn<int>("filas");
+        QTest::addColumn<int>("filaFinal");
+        QTest::newRow("PgDown 5 from 2, its end a total") << 2 << 5 << 6;
+        QTest::newRow("PgDown 3 from 6, over a total") << 6 << 3 << 9;
+        QTest::newRow("PgDown 1 from 6, onto a total") << 6 << 1 << 8;
+        QTest::newRow("PgDown 1 from 12, onto a total") << 12 << 1 << 14;
+        QTest::newRow("PgDown past the end") << 14 << 19 << 19;
+        QTest::newRow("PgDown on 19 stays") << 19 << 19 << 19;
+        QTest::newRow("PgDown from row 1") << 1 << 4 << 5;
+        QTest::newRow("PgUp 3 from 18, its end a total") << 18 << -3 << 16;
+        QTest::newRow("PgUp 1 from 18, onto a separator") << 18 << -1 << 16;
+        QTest::newRow("PgUp 1 from 8, onto a total") << 8 << -1 << 6;
+        QTest::newRow("PgUp past the top") << 12 << -19 << 2;
+        QTest::newRow("PgUp on 2 stays") << 2 << -19 << 2;
+        QTest::newRow("PgUp from row 1 stays") << 1 << -19 << 1;
+    }
+    void pagina()
+    {
+        QFETCH(int, fila);
+        QFETCH(int, filas);
+        QFETCH(int, filaFinal);
+        QCOMPARE(moverPagina({ fila, 2 }, filas), (Celda { filaFinal, 2 }));
     }
 
     // A click on a row without input goes back; characters there are

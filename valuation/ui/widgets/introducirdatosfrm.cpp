@@ -162,6 +162,8 @@ struct IntroducirdatosFRM::Datos
     Celda actual() const;
     void irA(Celda c);
     void mover(Tecla t);
+    // PgDown (1) or PgUp (-1).
+    void pagina(int sentido);
     // To the first input row of the current column.
     void aEntrada();
     bool teclaRejilla(QKeyEvent *e);
@@ -417,6 +419,20 @@ void IntroducirdatosFRM::Datos::mover(Tecla t)
     NavegacionTeclado = false;
 }
 
+// As many rows as the grid shows whole, the heading apart.
+void IntroducirdatosFRM::Datos::pagina(int sentido)
+{
+    const int alto = grid->viewport()->height();
+    int filas = 0;
+    for (int f = 1; f < FilasHistorico; ++f) {
+        const int arriba = grid->rowViewportPosition(f);
+        filas += arriba >= 0 && arriba + grid->rowHeight(f) <= alto ? 1 : 0;
+    }
+    NavegacionTeclado = true;
+    irA(valuation::moverPagina(actual(), sentido * std::max(filas, 1)));
+    NavegacionTeclado = false;
+}
+
 bool IntroducirdatosFRM::Datos::teclaRejilla(QKeyEvent *e)
 {
     switch (e->key()) {
@@ -433,6 +449,18 @@ bool IntroducirdatosFRM::Datos::teclaRejilla(QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         mover(Tecla::Abajo);
+        return true;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!(e->modifiers() & Qt::ControlModifier))
+            break;
+        mover(e->key() == Qt::Key_Home ? Tecla::Primera : Tecla::Ultima);
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (e->modifiers() & Qt::ControlModifier)
+            break;
+        pagina(e->key() == Qt::Key_PageDown ? 1 : -1);
         return true;
     case Qt::Key_Escape:
         return true;

@@ -208,6 +208,8 @@ private Q_SLOTS:
     void anEmptiedGrowthBoxIsStoredAsZero();
     void aRefusedSaveOnLeavingIsToldOnceAndKeptForTheClose();
     void helpBandTakesNoTyping();
+    void tabPassesTheHelpBandBy_data();
+    void tabPassesTheHelpBandBy();
     void termChoiceStoresMirrorsAndMarksTheChart();
     void storedTermOutsideTheListSelectsNothing();
     void salesAndMarginMirrorsSettleAfterOneExchange_data();
@@ -458,6 +460,65 @@ void TestIntroducirDatosFRM1::helpBandTakesNoTyping()
     QTest::keyClick(ayuda, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(ayuda, QStringLiteral("xyz"));
     QCOMPARE(ayuda->toPlainText(), antes);
+}
+
+void TestIntroducirDatosFRM1::tabPassesTheHelpBandBy_data()
+{
+    QTest::addColumn<int>("paso");
+    QTest::addColumn<QString>("ultimo");
+    QTest::addColumn<bool>("escribiendo");
+    QTest::newRow("step 3") << 3 << "c51(17)" << false;
+    QTest::newRow("step 1, a button last") << 1 << "EliminarTrabajdor" << false;
+    QTest::newRow("step 4") << 4 << "PrestamosBancarios" << false;
+    // Help being written: the band takes typing, yet Tab moves on.
+    QTest::newRow("step 3, help being written") << 3 << "c51(17)" << true;
+}
+
+// The help band is read, not filled in: Tab from the step's last control
+// goes on without stopping there, and Tab or Shift+Tab in the band (reached
+// by a click) leaves it as from any control, its text untouched.
+void TestIntroducirDatosFRM1::tabPassesTheHelpBandBy()
+{
+    QFETCH(int, paso);
+    QFETCH(QString, ultimo);
+    QFETCH(bool, escribiendo);
+    common::instalarEnterEnBotones(*QCoreApplication::instance());
+    Mundo mundo;
+    ASISTENTE_PREPARAR(mundo);
+    mundo.derechoAyuda = escribiendo;
+    common::ProgramContext &contexto = common::ProgramContext::current();
+    contexto.programa().EscribiendoAyuda = escribiendo;
+    const auto restaurar = qScopeGuard([&] { contexto.programa().EscribiendoAyuda = false; });
+    auto v = abiertaYActiva(mundo);
+    QVERIFY(v);
+    clicPaso(*v, paso);
+    QTRY_COMPARE(pasos(*v)->currentIndex(), paso);
+    auto *ayuda = control<QTextEdit>(*v, QStringLiteral("textoayuda"));
+    QVERIFY(ayuda && ayuda->isVisible());
+    QCOMPARE(ayuda->isReadOnly(), !escribiendo);
+    const QString texto = ayuda->toPlainText();
+
+    auto *w = control<QWidget>(*v, ultimo);
+    QVERIFY(w);
+    w->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_Tab);
+    QWidget *siguiente = QApplication::focusWidget();
+    QVERIFY(siguiente && siguiente != w);
+    QVERIFY2(siguiente != ayuda, "Tab stopped in the help band");
+    // Back the other way from there: the last control again.
+    QTest::keyClick(siguiente, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), w);
+
+    for (const auto &[tecla, modificadores] :
+         { std::pair { Qt::Key_Tab, Qt::KeyboardModifiers() },
+           std::pair { Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ShiftModifier) } }) {
+        QTest::mouseClick(ayuda->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(ayuda->hasFocus());
+        QTest::keyClick(ayuda, tecla, modificadores);
+        QTRY_VERIFY2(!ayuda->hasFocus(), qPrintable(QKeySequence(tecla | modificadores).toString()));
+        QCOMPARE(ayuda->toPlainText(), texto);
+    }
 }
 
 void TestIntroducirDatosFRM1::openingMakesOnePlanRowAndListsEachTermOnce()
@@ -1455,6 +1516,15 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid_data()
     QTest::newRow("box, Ctrl+PgUp") << 3 << "ventas_mensuales" << int(Qt::Key_PageUp) << ctrl << 2 << -1;
     QTest::newRow("box above the sub-steps, Ctrl+PgDown")
         << 1 << "stock_seguridad" << int(Qt::Key_PageDown) << ctrl << 2 << -1;
+    // From the help band, which stands below the steps: the steps change,
+    // as a box's keys change them; the band then shows the new step's help.
+    QTest::newRow("help band, Ctrl+PgDown") << 3 << "textoayuda" << int(Qt::Key_PageDown) << ctrl << 4 << -1;
+    QTest::newRow("help band, Ctrl+PgUp") << 3 << "textoayuda" << int(Qt::Key_PageUp) << ctrl << 2 << -1;
+    QTest::newRow("help band, Ctrl+Tab") << 4 << "textoayuda" << int(Qt::Key_Tab) << ctrl << 5 << -1;
+    QTest::newRow("help band, Ctrl+Shift+Tab")
+        << 2 << "textoayuda" << int(Qt::Key_Backtab) << ctrlShift << 1 << -1;
+    QTest::newRow("help band of a sub-step, Ctrl+PgDown")
+        << 1 << "textoayuda" << int(Qt::Key_PageDown) << ctrl << 2 << -1;
 }
 
 // As in any tab widget, wherever the keyboard is (a list, a grid, a box);
@@ -1483,6 +1553,10 @@ void TestIntroducirDatosFRM1::ctrlTabChangesTheStepFromAComboAndAGrid()
         w = combo;
     } else if (auto *caja = v->findChild<common::NumberBox *>(donde)) {
         w = caja;
+    } else if (auto *ayuda = v->findChild<QTextEdit *>(donde)) {
+        // Reached as the user reaches it, by a click.
+        QTest::mouseClick(ayuda->viewport(), Qt::LeftButton);
+        w = ayuda;
     } else {
         auto *rejilla = v->findChild<data::RejillaRegistros *>(donde);
         QVERIFY(rejilla);

@@ -221,6 +221,81 @@ private Q_SLOTS:
         QVERIFY(!txt()->isVisible());
     }
 
+    void teclasDePagina_data()
+    {
+        QTest::addColumn<QString>("primerAno");
+        QTest::addColumn<int>("desdeFila");
+        QTest::addColumn<int>("desdeColumna");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::addColumn<int>("aFila");
+        QTest::addColumn<int>("aColumna");
+        const int ctrl = Qt::ControlModifier;
+        const QString cuatro; // the fixture's four years
+        QTest::newRow("Ctrl+Home") << cuatro << 14 << 3 << int(Qt::Key_Home) << ctrl << 2 << 0;
+        QTest::newRow("Ctrl+Home from the opening row")
+            << cuatro << 1 << 0 << int(Qt::Key_Home) << ctrl << 2 << 0;
+        QTest::newRow("Ctrl+End") << cuatro << 4 << 0 << int(Qt::Key_End) << ctrl << 19 << 3;
+        // The whole grid is one page: it never scrolls vertically.
+        QTest::newRow("PgDown") << cuatro << 4 << 1 << int(Qt::Key_PageDown) << 0 << 19 << 1;
+        QTest::newRow("PgDown on the last input row")
+            << cuatro << 19 << 2 << int(Qt::Key_PageDown) << 0 << 19 << 2;
+        QTest::newRow("PgDown from the opening row")
+            << cuatro << 1 << 0 << int(Qt::Key_PageDown) << 0 << 19 << 0;
+        QTest::newRow("PgUp") << cuatro << 16 << 2 << int(Qt::Key_PageUp) << 0 << 2 << 2;
+        QTest::newRow("PgUp on the first input row")
+            << cuatro << 2 << 3 << int(Qt::Key_PageUp) << 0 << 2 << 3;
+        // Six years are wider than the grid: the cell reached is scrolled in.
+        QTest::newRow("Ctrl+End, six years")
+            << QStringLiteral("2017") << 2 << 0 << int(Qt::Key_End) << ctrl << 19 << 5;
+        QTest::newRow("Ctrl+Home, six years")
+            << QStringLiteral("2017") << 18 << 5 << int(Qt::Key_Home) << ctrl << 2 << 0;
+        QTest::newRow("PgUp, six years")
+            << QStringLiteral("2017") << 18 << 5 << int(Qt::Key_PageUp) << 0 << 2 << 5;
+    }
+    // Ctrl+Home and Ctrl+End go to the first and the last input cell, PgUp
+    // and PgDown a page up or down, each onto an input row, without a beep,
+    // the cell reached in view with its band.
+    void teclasDePagina()
+    {
+        QFETCH(QString, primerAno);
+        QFETCH(int, desdeFila);
+        QFETCH(int, desdeColumna);
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QFETCH(int, aFila);
+        QFETCH(int, aColumna);
+        if (!primerAno.isEmpty()) {
+            QLineEdit *desde = caja("desde");
+            desde->setFocus();
+            desde->selectAll();
+            QTest::keyClicks(desde, primerAno);
+            grid()->setFocus();
+            QCOMPARE(grid()->model()->columnCount(), 6);
+            // Laid out: the last year lies partly past the grid's edge.
+            QTRY_VERIFY(grid()->horizontalScrollBar()->maximum() > 0);
+        }
+        // Row 1 is where the window opens; a move there by code goes back.
+        if (desdeFila != 1)
+            ir(desdeFila, desdeColumna);
+        grid()->scrollTo(grid()->currentIndex());
+        // The period's own reload is not the keys'.
+        m_mundo->mensajes().clear();
+        QCOMPARE(fila(), desdeFila);
+        QCOMPARE(columna(), desdeColumna);
+        QTest::keyClick(grid(), Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QCOMPARE(fila(), aFila);
+        QCOMPARE(columna(), aColumna);
+        QCOMPARE(m_mundo->mensajes().beepCount(), 0);
+        QVERIFY(!txt()->isVisible());
+        const QRect celda = grid()->visualRect(grid()->currentIndex());
+        QVERIFY2(grid()->viewport()->rect().contains(celda),
+                 qPrintable(QStringLiteral("cell at %1,%2 outside the view").arg(celda.x()).arg(celda.y())));
+        auto *banda = m_ventana->findChild<QWidget *>(QStringLiteral("cursor(0)"));
+        QVERIFY(banda->isVisible());
+        QCOMPARE(banda->y(), celda.top());
+    }
+
     // A click on a row without input goes back with one beep; Up on the
     // first input row stays there, and what is typed then goes into it.
     void refusals()
