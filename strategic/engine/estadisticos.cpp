@@ -145,13 +145,12 @@ std::vector<double> valoresDelAno(data::OConexionBasedatos &informes, const QStr
 
 } // namespace
 
-void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2,
-                                double &año3, data::OConexionBasedatos &informes) const
+std::array<std::vector<double>, 3> c_Estadistico::valoresPorAno(const QDate &desde,
+                                                                data::OConexionBasedatos &informes) const
 {
     const int medida = indiceMedida(variable);
     if (medida < 0)
         throw common::VbError(3265, QStringLiteral("No se encuentra el campo %1").arg(variable));
-    double *salida[] = { &año1, &año2, &año3 };
     const qint32 primero = desde.year() + 2;
     std::array<std::vector<double>, 3> valores;
     if (m_medidas) {
@@ -161,13 +160,41 @@ void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, 
             if (!fila.masProbable && k >= 0 && k < qint32(valores.size()))
                 valores[size_t(k)].push_back(fila.valor[size_t(medida)]);
         }
+        return valores;
     }
+    for (size_t k = 0; k < valores.size(); ++k)
+        valores[k] = valoresDelAno(informes, columnasMedidas().at(medida), primero + qint32(k));
+    return valores;
+}
+
+void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2,
+                                double &año3, data::OConexionBasedatos &informes) const
+{
+    double *salida[] = { &año1, &año2, &año3 };
+    std::array<std::vector<double>, 3> valores = valoresPorAno(desde, informes);
     for (size_t k = 0; k < valores.size(); ++k) {
-        if (!m_medidas)
-            valores[k] = valoresDelAno(informes, columnasMedidas().at(medida), primero + qint32(k));
         if (!valores[k].empty())
             *salida[k] = valorEnPercentil(valores[k], PorcentajePercentil);
     }
+}
+
+std::vector<std::array<double, 3>> c_Estadistico::Percentiles_X(std::initializer_list<double> porcentajes,
+                                                                const QDate &desde,
+                                                                std::array<double, 3> antes,
+                                                                data::OConexionBasedatos &informes) const
+{
+    // Selecting again in the same values gives what selecting in a fresh
+    // copy gives: the k-th smallest does not depend on their order.
+    std::array<std::vector<double>, 3> valores = valoresPorAno(desde, informes);
+    std::vector<std::array<double, 3>> salidas;
+    for (const double p : porcentajes) {
+        for (size_t k = 0; k < valores.size(); ++k) {
+            if (!valores[k].empty())
+                antes[k] = valorEnPercentil(valores[k], p);
+        }
+        salidas.push_back(antes);
+    }
+    return salidas;
 }
 
 void c_estadisticos::Add(const Pointer &item, const QString &key)

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace data {
 class OConexionBasedatos;
@@ -96,8 +99,18 @@ public:
     // variable that is no measure column) throw to the caller.
     void Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2, double &año3,
                      data::OConexionBasedatos &informes) const;
+    // Percentil_X for each percentage in turn, the values read once: entry i
+    // holds the three outputs after the i-th call, starting from `antes`.
+    std::vector<std::array<double, 3>> Percentiles_X(std::initializer_list<double> porcentajes,
+                                                     const QDate &desde, std::array<double, 3> antes,
+                                                     data::OConexionBasedatos &informes) const;
 
 private:
+    // The stress-test values of the three projected years; a year read from
+    // the table when the run keeps no measures.
+    std::array<std::vector<double>, 3> valoresPorAno(const QDate &desde,
+                                                     data::OConexionBasedatos &informes) const;
+
     friend class CDatos;
     // The run's copy of the run table's measures, set by the statistics
     // step; without it Percentil_X reads the table.

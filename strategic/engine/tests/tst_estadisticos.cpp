@@ -175,6 +175,19 @@ void TestEstadisticos::percentilX()
     QCOMPARE(a1, esperado);
     QCOMPARE(a2, 100.0 + esperado);
     QCOMPARE(a3, -1.0);
+
+    // Several percentages over the values read once give what one call
+    // after another gives, the outputs carried over.
+    std::array<double, 3> salidas { -1.0, -1.0, -1.0 };
+    std::vector<std::array<double, 3>> unaAUna;
+    for (const double p : { 75.0, porcentaje, 25.0 }) {
+        estadistico->Percentil_X(p, c.datos->desde, salidas[0], salidas[1], salidas[2], c.mundo.informes());
+        unaAUna.push_back(salidas);
+    }
+    const std::vector<std::array<double, 3>> juntas = estadistico->Percentiles_X(
+        { 75.0, porcentaje, 25.0 }, c.datos->desde, { -1.0, -1.0, -1.0 }, c.mundo.informes());
+    QVERIFY(juntas == unaAUna);
+    QCOMPARE(juntas.at(1).at(0), esperado);
 }
 
 void TestEstadisticos::percentilXFallos()

@@ -635,11 +635,10 @@ void GraficosEscenarios::dibujar(const Definicion &d, qint32 ano1, qint32 ano2, 
     chart().RotulosY_formato(QStringLiteral("{value}"));
     const QString p1 = numero(d.importe(1));
     const QString p2 = numero(d.importe(2));
-    double a1 = 0, a2 = 0, a3 = 0;
-    for (double p : { 25.0, 50.0, 75.0 }) {
-        est.Percentil_X(p, datos.desde, a1, a2, a3, datos.baseInformes());
-        texto += QLatin1Char('#') + p1 + QLatin1Char('@') + p2 + QLatin1Char('@') + numero(a1)
-            + QLatin1Char('@') + numero(a2) + QLatin1Char('@') + numero(a3) + QLatin1Char('@');
+    for (const std::array<double, 3> &a :
+         est.Percentiles_X({ 25.0, 50.0, 75.0 }, datos.desde, { 0.0, 0.0, 0.0 }, datos.baseInformes())) {
+        texto += QLatin1Char('#') + p1 + QLatin1Char('@') + p2 + QLatin1Char('@') + numero(a[0])
+            + QLatin1Char('@') + numero(a[1]) + QLatin1Char('@') + numero(a[2]) + QLatin1Char('@');
     }
     texto += QLatin1Char('#');
 
