@@ -22,13 +22,6 @@ double halfEven(double y)
     return std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
 }
 
-double checked(double r)
-{
-    if (!std::isfinite(r))
-        throw VbError::overflow();
-    return r;
-}
-
 } // namespace
 
 double roundHalfEven(double x, int decimals)
@@ -225,7 +218,7 @@ double vbDivide(double a, double b)
             throw VbError::overflow();
         throw VbError::divisionByZero();
     }
-    return checked(a / b);
+    return vbChecked(a / b);
 }
 
 void throwOverflow()

@@ -130,7 +130,7 @@ void CDatos::Inicializar_Calcular_Proyecciones(RunProgress &progress)
     progress.step(QStringLiteral("Borrando Datos Temporales"));
 
     // Emptied in one statement and counted once, on the working copy's
-    // settings from the first run on.
+    // settings (for the run's writes too) from the first run on.
     const QSqlDatabase db = baseInformes().ConexionPersistente();
     if (!db.isOpen())
         noSeVacia();
@@ -225,8 +225,8 @@ bool CDatos::runProjections(int n, RunProgress &progress)
         return hecho;
     };
 
-    // The run table is a working copy remade at every run.
-    data::sinEsperaDeDisco(db);
+    // The run table is a working copy remade at every run, on the working
+    // copy's settings since the preparation emptied it.
     if (!abrirEscritor())
         return false;
 

@@ -143,6 +143,17 @@ std::vector<double> valoresDelAno(data::OConexionBasedatos &informes, const QStr
     return valores;
 }
 
+// Each year's value at the percentage into its output, year by year; a
+// year without values keeps its output.
+void seleccionar(std::array<std::vector<double>, 3> &valores, double porcentaje,
+                 const std::array<double *, 3> &salidas)
+{
+    for (size_t k = 0; k < valores.size(); ++k) {
+        if (!valores[k].empty())
+            *salidas[k] = valorEnPercentil(valores[k], porcentaje);
+    }
+}
+
 } // namespace
 
 std::array<std::vector<double>, 3> c_Estadistico::valoresPorAno(const QDate &desde,
@@ -170,12 +181,8 @@ std::array<std::vector<double>, 3> c_Estadistico::valoresPorAno(const QDate &des
 void c_Estadistico::Percentil_X(double PorcentajePercentil, const QDate &desde, double &año1, double &año2,
                                 double &año3, data::OConexionBasedatos &informes) const
 {
-    double *salida[] = { &año1, &año2, &año3 };
     std::array<std::vector<double>, 3> valores = valoresPorAno(desde, informes);
-    for (size_t k = 0; k < valores.size(); ++k) {
-        if (!valores[k].empty())
-            *salida[k] = valorEnPercentil(valores[k], PorcentajePercentil);
-    }
+    seleccionar(valores, PorcentajePercentil, { &año1, &año2, &año3 });
 }
 
 std::vector<std::array<double, 3>> c_Estadistico::Percentiles_X(std::initializer_list<double> porcentajes,
@@ -188,10 +195,7 @@ std::vector<std::array<double, 3>> c_Estadistico::Percentiles_X(std::initializer
     std::array<std::vector<double>, 3> valores = valoresPorAno(desde, informes);
     std::vector<std::array<double, 3>> salidas;
     for (const double p : porcentajes) {
-        for (size_t k = 0; k < valores.size(); ++k) {
-            if (!valores[k].empty())
-                antes[k] = valorEnPercentil(valores[k], p);
-        }
+        seleccionar(valores, p, { &antes[0], &antes[1], &antes[2] });
         salidas.push_back(antes);
     }
     return salidas;
